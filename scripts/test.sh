@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds Exemplo with warnings as errors and runs every test: handlers, frames rendered
+# off-screen, and the real program driven in a private X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build -DEXEMPLO_WARNINGS_AS_ERRORS=ON
+cmake --build build -j"$(nproc)"
+ctest --test-dir build --output-on-failure

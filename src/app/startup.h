@@ -1,0 +1,4 @@
+// The GL state that holds for the whole run.
+#pragma once
+
+void initRendering();

@@ -1,0 +1,10 @@
+// The one place that says where the GL and GLUT declarations come from on each platform.
+// On Windows, freeglut's header routes glutInit and glutCreateWindow through their
+// ...WithExit forms so that GLUT ends the process with this program's C library.
+#pragma once
+
+#if defined(__APPLE__)
+#include <GLUT/glut.h>
+#else
+#include <GL/glut.h>
+#endif

@@ -1,0 +1,4 @@
+// Drawing one frame of the scene from SceneState; the GLUT display handler.
+#pragma once
+
+void display();
