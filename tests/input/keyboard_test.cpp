@@ -1,0 +1,235 @@
+// The key handlers: what each key changes, which ask for a redraw, and the exact echo.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/console.h"
+#include "console_capture.h"
+#include "input/keyboard.h"
+#include "recording_glut.h"
+#include "scene/scene_state.h"
+
+namespace {
+
+class KeyHandlers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetState();
+        forgetRecordedCalls();
+    }
+
+    static std::string press(unsigned char key)
+    {
+        ConsoleCapture console;
+        keyboard(key, 123, 45);
+        return console.text();
+    }
+
+    static std::string pressSpecial(int key)
+    {
+        ConsoleCapture console;
+        specialKey(key, 123, 45);
+        return console.text();
+    }
+
+    // A scene far from the defaults, so that a reset shows in every field.
+    static void disturbScene()
+    {
+        sceneState.smallCubesMoving = true;
+        sceneState.rotating = true;
+        sceneState.rotationAngles[0] = 15.0f;
+        sceneState.rotationAngles[1] = 30.0f;
+        sceneState.rotationAngles[2] = 45.0f;
+        sceneState.rotationAxis = 2;
+        sceneState.cubeSize = 1.5f;
+        sceneState.smallCubesInward = false;
+        sceneState.smallCubeOffset = 2.5f;
+        sceneState.smallCubeSpin = 100.0f;
+    }
+
+    static void expectDefaults()
+    {
+        EXPECT_FALSE(sceneState.smallCubesMoving);
+        EXPECT_FALSE(sceneState.rotating);
+        EXPECT_EQ(sceneState.rotationAngles[0], 0.0f);
+        EXPECT_EQ(sceneState.rotationAngles[1], 0.0f);
+        EXPECT_EQ(sceneState.rotationAngles[2], 0.0f);
+        EXPECT_EQ(sceneState.rotationAxis, 0);
+        EXPECT_EQ(sceneState.cubeSize, 1.0f);
+        EXPECT_TRUE(sceneState.smallCubesInward);
+        EXPECT_EQ(sceneState.smallCubeOffset, 4.0f);
+        EXPECT_EQ(sceneState.smallCubeSpin, 0.0f);
+    }
+};
+
+struct PlainKeyCase {
+    unsigned char key;
+    std::string echo;
+};
+
+// Keys without a meaning of their own: echoed with their byte unchanged, nothing else.
+TEST_F(KeyHandlers, KeysWithoutAMeaningAreEchoedAndChangeNothing)
+{
+    const std::vector<PlainKeyCase> cases = {
+        {'a', "Carregou na tecla a\n"},
+        {'Z', "Carregou na tecla Z\n"},
+        {'7', "Carregou na tecla 7\n"},
+        {' ', "Carregou na tecla  \n"},
+        {'\t', "Carregou na tecla \t\n"},
+        {'\r', "Carregou na tecla \r\n"},
+        {8, "Carregou na tecla \b\n"},
+        {127, "Carregou na tecla \x7f\n"},
+        {1, "Carregou na tecla \x01\n"},
+        {0, std::string("Carregou na tecla \0\n", 20)},
+        {0xE7, "Carregou na tecla \xE7\n"},
+    };
+    for (const PlainKeyCase &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        resetState();
+        forgetRecordedCalls();
+
+        EXPECT_EQ(press(c.key), c.echo);
+        EXPECT_TRUE(recorded.calls.empty());
+        expectDefaults();
+    }
+}
+
+TEST_F(KeyHandlers, PlusGrowsTheCubesToJustOver2AndNoFurther)
+{
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(press('+'), "Carregou na tecla +\n");
+    EXPECT_EQ(sceneState.cubeSize, 2.0000002f);
+    EXPECT_EQ(recorded.redisplays, 10);
+
+    EXPECT_EQ(press('+'), "Carregou na tecla +\n");
+    EXPECT_EQ(sceneState.cubeSize, 2.0000002f);
+    EXPECT_EQ(recorded.redisplays, 10);
+}
+
+TEST_F(KeyHandlers, MinusShrinksTheCubesToJustUnder03AndNoFurther)
+{
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(press('-'), "Carregou na tecla -\n");
+    EXPECT_EQ(sceneState.cubeSize, 0.29999992f);
+    EXPECT_EQ(recorded.redisplays, 7);
+
+    EXPECT_EQ(press('-'), "Carregou na tecla -\n");
+    EXPECT_EQ(sceneState.cubeSize, 0.29999992f);
+    EXPECT_EQ(recorded.redisplays, 7);
+}
+
+TEST_F(KeyHandlers, HelpComesBeforeTheEchoInEitherCase)
+{
+    std::string help;
+    {
+        ConsoleCapture console;
+        printHelp();
+        help = console.text();
+    }
+    for (unsigned char key : {'h', 'H'}) {
+        EXPECT_EQ(press(key), help + "Carregou na tecla " + static_cast<char>(key) + "\n");
+    }
+    EXPECT_TRUE(recorded.calls.empty());
+}
+
+TEST_F(KeyHandlers, ResetKeysRestoreTheDefaultsAndRedraw)
+{
+    struct ResetCase {
+        const char *name;
+        bool special;
+        int key;
+        std::string echo;
+    };
+    const std::vector<ResetCase> cases = {
+        {"i", false, 'i', "Carregou na tecla i\n"},
+        {"I", false, 'I', "Carregou na tecla I\n"},
+        {"F1", true, GLUT_KEY_F1, "Carregou na tecla especial 1\n"},
+    };
+    for (const ResetCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        disturbScene();
+        forgetRecordedCalls();
+
+        const std::string echo = c.special ? pressSpecial(c.key) : press(static_cast<unsigned char>(c.key));
+
+        EXPECT_EQ(echo, c.echo);
+        expectDefaults();
+        EXPECT_EQ(recorded.calls, std::vector<std::string>{"glutPostRedisplay()"});
+    }
+}
+
+TEST_F(KeyHandlers, PTogglesTheSmallCubesWithoutARedrawOrAnyOtherChange)
+{
+    disturbScene();
+    sceneState.smallCubesMoving = false;
+
+    EXPECT_EQ(press('p'), "Carregou na tecla p\n");
+    EXPECT_TRUE(sceneState.smallCubesMoving);
+    EXPECT_EQ(press('P'), "Carregou na tecla P\n");
+    EXPECT_FALSE(sceneState.smallCubesMoving);
+
+    EXPECT_FALSE(sceneState.smallCubesInward);
+    EXPECT_EQ(sceneState.smallCubeOffset, 2.5f);
+    EXPECT_TRUE(recorded.calls.empty());
+}
+
+TEST_F(KeyHandlers, FunctionKeysSetThePolygonModeWhichAResetKeeps)
+{
+    struct ModeCase {
+        int key;
+        std::string mode;
+    };
+    const std::vector<ModeCase> cases = {
+        {GLUT_KEY_F3, "GL_LINE"},
+        {GLUT_KEY_F4, "GL_POINT"},
+        {GLUT_KEY_F2, "GL_FILL"},
+    };
+    for (const ModeCase &c : cases) {
+        SCOPED_TRACE(c.mode);
+        forgetRecordedCalls();
+
+        EXPECT_EQ(pressSpecial(c.key), "Carregou na tecla especial " + std::to_string(c.key) + "\n");
+        EXPECT_EQ(recorded.calls,
+                  (std::vector<std::string>{"glPolygonMode(GL_FRONT_AND_BACK, " + c.mode + ")", "glutPostRedisplay()"}));
+    }
+
+    forgetRecordedCalls();
+    pressSpecial(GLUT_KEY_F1);
+    press('i');
+    EXPECT_EQ(recorded.calls, (std::vector<std::string>{"glutPostRedisplay()", "glutPostRedisplay()"}));
+}
+
+TEST_F(KeyHandlers, OtherSpecialKeysAreEchoedWithTheirCodesAndChangeNothing)
+{
+    const std::vector<int> keys = {
+        GLUT_KEY_F5,   GLUT_KEY_F6, GLUT_KEY_F7,  GLUT_KEY_F8,       GLUT_KEY_F9,         GLUT_KEY_F10,
+        GLUT_KEY_F11,  GLUT_KEY_F12, GLUT_KEY_LEFT, GLUT_KEY_UP,     GLUT_KEY_RIGHT,      GLUT_KEY_DOWN,
+        GLUT_KEY_PAGE_UP, GLUT_KEY_HOME, GLUT_KEY_INSERT, 112 /* left Shift */, 117 /* right Alt */, -1, 100000,
+    };
+    disturbScene();
+    const SceneState before = sceneState;
+    for (int key : keys) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(pressSpecial(key), "Carregou na tecla especial " + std::to_string(key) + "\n");
+    }
+    EXPECT_TRUE(recorded.calls.empty());
+    EXPECT_EQ(std::memcmp(&before, &sceneState, sizeof before), 0);
+}
+
+TEST(KeyHandlersDeathTest, EscapeEndsWithStatus1AndWritesNothing)
+{
+    const std::string path = ::testing::TempDir() + "escape-console.txt";
+    EXPECT_EXIT(
+        {
+            std::freopen(path.c_str(), "w", stdout);
+            configureConsole();
+            keyboard(27, 10, 10);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(readFile(path), "");
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// The reset: every field back to its default, whatever it held.
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "scene/scene_state.h"
+
+TEST(ResetState, AssignsEveryFieldItsDefault)
+{
+    std::memset(&sceneState, 0x7F, sizeof sceneState);
+    sceneState.smallCubesMoving = true;
+    sceneState.rotating = true;
+    sceneState.smallCubesInward = false;
+
+    resetState();
+
+    EXPECT_EQ(sceneState.timerInterval, 50);
+    EXPECT_FALSE(sceneState.smallCubesMoving);
+    EXPECT_FALSE(sceneState.rotating);
+    EXPECT_EQ(sceneState.rotationAngles[0], 0.0f);
+    EXPECT_EQ(sceneState.rotationAngles[1], 0.0f);
+    EXPECT_EQ(sceneState.rotationAngles[2], 0.0f);
+    EXPECT_EQ(sceneState.rotationAxis, 0);
+    EXPECT_EQ(sceneState.cubeSize, 1.0f);
+    EXPECT_EQ(sceneState.angleStep, 5.0f);
+    EXPECT_EQ(sceneState.offsetStep, 0.1f);
+    EXPECT_TRUE(sceneState.smallCubesInward);
+    EXPECT_EQ(sceneState.smallCubeOffset, 4.0f);
+    EXPECT_EQ(sceneState.smallCubeSpin, 0.0f);
+}
