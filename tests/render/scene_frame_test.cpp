@@ -1,0 +1,138 @@
+// The frame as drawn: the cube, the two triads and the small cubes where the view puts
+// them, at the defaults, with the cubes grown to their largest, and with the figure turned.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "default_frame.h"
+#include "input/keyboard.h"
+#include "offscreen_frame.h"
+#include "scene/scene_state.h"
+
+using SceneFrame = OffscreenFrame;
+
+TEST_F(SceneFrame, DefaultsShowTheFigureAtFortyPixelsAUnitAroundTheCentre)
+{
+    drawFrame();
+    expectProbes(defaultFrameProbes());
+}
+
+TEST_F(SceneFrame, TenPlusPressesDoubleTheCubes)
+{
+    for (int press = 0; press < 10; ++press)
+        keyboard('+', 0, 0);
+    ASSERT_FLOAT_EQ(sceneState.cubeSize, 2.0000002f);
+
+    drawFrame();
+    expectProbes({
+        // Two units: pixels 160..239 both ways.
+        {"front face", 170, 170, pixel, {magenta}},
+        {"front face, inside its left edge", 161, 170, pixel, {magenta}},
+        {"left of the cube", 158, 170, pixel, {black}},
+        {"front face, inside its right edge", 238, 170, pixel, {magenta}},
+        {"right of the cube", 241, 170, pixel, {black}},
+        {"front face, inside its top edge", 170, 161, pixel, {magenta}},
+        {"above the cube", 170, 158, pixel, {black}},
+        {"front face, inside its bottom edge", 170, 238, pixel, {magenta}},
+        {"below the cube", 170, 241, pixel, {black}},
+        // The small cubes grow with it to 0.6 units, 24 pixels, and stay at distance 4.
+        {"X cube, inside its left edge", 349, 194, pixel, {magenta}},
+        {"left of the X cube", 346, 194, pixel, {black}},
+        {"X cube, inside its right edge", 370, 194, pixel, {magenta}},
+        {"right of the X cube", 373, 194, pixel, {black}},
+        {"X cube, inside its top edge", 364, 189, pixel, {magenta}},
+        {"above the X cube", 364, 186, pixel, {black}},
+        {"X cube, inside its bottom edge", 364, 210, pixel, {magenta}},
+        {"below the X cube", 364, 213, pixel, {black}},
+        {"Y cube, inside its left edge", 189, 36, pixel, {magenta}},
+        {"left of the Y cube", 186, 36, pixel, {black}},
+        {"Y cube, inside its right edge", 210, 36, pixel, {magenta}},
+        {"right of the Y cube", 213, 36, pixel, {black}},
+        {"Y cube, inside its top edge", 196, 29, pixel, {magenta}},
+        {"above the Y cube", 196, 26, pixel, {black}},
+        {"Y cube, inside its bottom edge", 196, 50, pixel, {magenta}},
+        {"below the Y cube", 196, 53, pixel, {black}},
+        // The triads keep their lengths.
+        {"X axis between the cubes", 300, 200, rowPair, {red}},
+        {"corner X axis", 90, 320, rowPair, {red}},
+        {"past the corner X axis", 103, 320, pixel, {black}},
+    });
+}
+
+// The figure turned a quarter about one axis: which face looks at the viewer, where the
+// big triad and its small cubes go, and the corner triad turning alike.
+struct QuarterTurn {
+    const char *name;
+    float angles[3];
+    std::vector<Probe> probes;
+};
+
+void PrintTo(const QuarterTurn &turn, std::ostream *out)
+{
+    *out << turn.name;
+}
+
+class TurnedFrame : public OffscreenFrame, public ::testing::WithParamInterface<QuarterTurn> {
+};
+
+TEST_P(TurnedFrame, ShowsTheFigureTurnedAndTheCornerTriadAlike)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        sceneState.rotationAngles[axis] = GetParam().angles[axis];
+    drawFrame();
+    expectProbes(GetParam().probes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QuarterTurns, TurnedFrame,
+    ::testing::Values(
+        // A positive angle about Z turns counter-clockwise as seen: X goes up, Y goes left.
+        QuarterTurn{"AboutZ",
+                    {0.0f, 0.0f, 90.0f},
+                    {
+                        {"front face still towards the viewer", 190, 190, pixel, {magenta}},
+                        {"X axis pointing up", 200, 120, columnPair, {red}},
+                        {"X axis near its tip", 200, 55, columnPair, {red}},
+                        {"X cube at (0, 4)", 196, 40, pixel, {magenta}},
+                        {"Y axis pointing left", 120, 200, rowPair, {green}},
+                        {"Y cube at (-4, 0)", 40, 196, pixel, {magenta}},
+                        {"nothing left on the right, upper row", 280, 199, pixel, {black}},
+                        {"nothing left on the right, lower row", 280, 200, pixel, {black}},
+                        {"nothing left at (4, 0)", 360, 196, pixel, {black}},
+                        {"corner X axis pointing up", 80, 310, columnPair, {red}},
+                        {"corner Y axis pointing left", 70, 320, rowPair, {green}},
+                        {"nothing right of the corner, upper row", 90, 319, pixel, {black}},
+                        {"nothing right of the corner, lower row", 90, 320, pixel, {black}},
+                    }},
+        // About Y the left face comes round to the front and Z points right.
+        QuarterTurn{"AboutY",
+                    {0.0f, 90.0f, 0.0f},
+                    {
+                        {"left face towards the viewer", 190, 190, pixel, {yellow}},
+                        {"left face, lower right", 212, 212, pixel, {yellow}},
+                        {"Z axis pointing right", 280, 200, rowPair, {blue}},
+                        {"Z cube at (4, 0), its left face towards the viewer", 363, 196, pixel, {yellow}},
+                        {"Y axis still up", 200, 120, columnPair, {green}},
+                        {"Y cube turned alike", 196, 40, pixel, {yellow}},
+                        {"corner Z axis pointing right", 90, 320, rowPair, {blue}},
+                        {"corner Y axis still up", 80, 310, columnPair, {green}},
+                    }},
+        // About X the top face comes to the front and Z points down; the bottom face,
+        // drawn last, lies behind the top one and must stay hidden.
+        QuarterTurn{"AboutX",
+                    {90.0f, 0.0f, 0.0f},
+                    {
+                        {"top face towards the viewer", 190, 190, pixel, {red}},
+                        {"top face, lower right", 212, 212, pixel, {red}},
+                        {"Z axis pointing down", 200, 280, columnPair, {blue}},
+                        {"Z cube at (0, -4), its top face towards the viewer", 196, 356, pixel, {red}},
+                        {"X axis still right", 280, 200, rowPair, {red}},
+                        {"X cube turned alike", 363, 196, pixel, {red}},
+                        {"nothing left above, left column", 199, 120, pixel, {black}},
+                        {"nothing left above, right column", 200, 120, pixel, {black}},
+                        {"corner X axis still right", 90, 320, rowPair, {red}},
+                        {"corner Z axis pointing down", 80, 330, columnPair, {blue}},
+                        {"nothing above the corner, left column", 79, 310, pixel, {black}},
+                        {"nothing above the corner, right column", 80, 310, pixel, {black}},
+                    }}),
+    [](const ::testing::TestParamInfo<QuarterTurn> &info) { return std::string(info.param.name); });
