@@ -9,6 +9,7 @@
 #include "console_capture.h"
 #include "input/keyboard.h"
 #include "recording_glut.h"
+#include "scene_expectations.h"
 #include "scene/scene_state.h"
 
 namespace {
@@ -49,20 +50,6 @@ protected:
         sceneState.smallCubeOffset = 2.5f;
         sceneState.smallCubeSpin = 100.0f;
     }
-
-    static void expectDefaults()
-    {
-        EXPECT_FALSE(sceneState.smallCubesMoving);
-        EXPECT_FALSE(sceneState.rotating);
-        EXPECT_EQ(sceneState.rotationAngles[0], 0.0f);
-        EXPECT_EQ(sceneState.rotationAngles[1], 0.0f);
-        EXPECT_EQ(sceneState.rotationAngles[2], 0.0f);
-        EXPECT_EQ(sceneState.rotationAxis, 0);
-        EXPECT_EQ(sceneState.cubeSize, 1.0f);
-        EXPECT_TRUE(sceneState.smallCubesInward);
-        EXPECT_EQ(sceneState.smallCubeOffset, 4.0f);
-        EXPECT_EQ(sceneState.smallCubeSpin, 0.0f);
-    }
 };
 
 struct PlainKeyCase {
@@ -93,32 +80,38 @@ TEST_F(KeyHandlers, KeysWithoutAMeaningAreEchoedAndChangeNothing)
 
         EXPECT_EQ(press(c.key), c.echo);
         EXPECT_TRUE(recorded.calls.empty());
-        expectDefaults();
+        expectDefaultScene();
     }
 }
 
-TEST_F(KeyHandlers, PlusGrowsTheCubesToJustOver2AndNoFurther)
+// "+" and "-" step the size in double and store it as float, which is where the limits bite:
+// the last step that counts goes just past them, and the next one changes nothing.
+TEST_F(KeyHandlers, PlusAndMinusStopJustPastTheirLimits)
 {
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(press('+'), "Carregou na tecla +\n");
-    EXPECT_EQ(sceneState.cubeSize, 2.0000002f);
-    EXPECT_EQ(recorded.redisplays, 10);
+    struct SizeCase {
+        unsigned char key;
+        int stepsThatCount;
+        float sizeAtTheLimit;
+    };
+    const std::vector<SizeCase> cases = {
+        {'+', 10, 2.0000002f},
+        {'-', 7, 0.29999992f},
+    };
+    for (const SizeCase &c : cases) {
+        SCOPED_TRACE(c.key);
+        resetState();
+        forgetRecordedCalls();
+        const std::string echo = std::string("Carregou na tecla ") + static_cast<char>(c.key) + "\n";
 
-    EXPECT_EQ(press('+'), "Carregou na tecla +\n");
-    EXPECT_EQ(sceneState.cubeSize, 2.0000002f);
-    EXPECT_EQ(recorded.redisplays, 10);
-}
+        for (int i = 0; i < c.stepsThatCount; ++i)
+            EXPECT_EQ(press(c.key), echo);
+        EXPECT_EQ(sceneState.cubeSize, c.sizeAtTheLimit);
+        EXPECT_EQ(recorded.redisplays, c.stepsThatCount);
 
-TEST_F(KeyHandlers, MinusShrinksTheCubesToJustUnder03AndNoFurther)
-{
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(press('-'), "Carregou na tecla -\n");
-    EXPECT_EQ(sceneState.cubeSize, 0.29999992f);
-    EXPECT_EQ(recorded.redisplays, 7);
-
-    EXPECT_EQ(press('-'), "Carregou na tecla -\n");
-    EXPECT_EQ(sceneState.cubeSize, 0.29999992f);
-    EXPECT_EQ(recorded.redisplays, 7);
+        EXPECT_EQ(press(c.key), echo);
+        EXPECT_EQ(sceneState.cubeSize, c.sizeAtTheLimit);
+        EXPECT_EQ(recorded.redisplays, c.stepsThatCount);
+    }
 }
 
 TEST_F(KeyHandlers, HelpComesBeforeTheEchoInEitherCase)
@@ -156,7 +149,7 @@ TEST_F(KeyHandlers, ResetKeysRestoreTheDefaultsAndRedraw)
         const std::string echo = c.special ? pressSpecial(c.key) : press(static_cast<unsigned char>(c.key));
 
         EXPECT_EQ(echo, c.echo);
-        expectDefaults();
+        expectDefaultScene();
         EXPECT_EQ(recorded.calls, std::vector<std::string>{"glutPostRedisplay()"});
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/scene_state.h"
+#include "scene_expectations.h"
 
 TEST(ResetState, AssignsEveryFieldItsDefault)
 {
@@ -14,17 +15,5 @@ TEST(ResetState, AssignsEveryFieldItsDefault)
 
     resetState();
 
-    EXPECT_EQ(sceneState.timerInterval, 50);
-    EXPECT_FALSE(sceneState.smallCubesMoving);
-    EXPECT_FALSE(sceneState.rotating);
-    EXPECT_EQ(sceneState.rotationAngles[0], 0.0f);
-    EXPECT_EQ(sceneState.rotationAngles[1], 0.0f);
-    EXPECT_EQ(sceneState.rotationAngles[2], 0.0f);
-    EXPECT_EQ(sceneState.rotationAxis, 0);
-    EXPECT_EQ(sceneState.cubeSize, 1.0f);
-    EXPECT_EQ(sceneState.angleStep, 5.0f);
-    EXPECT_EQ(sceneState.offsetStep, 0.1f);
-    EXPECT_TRUE(sceneState.smallCubesInward);
-    EXPECT_EQ(sceneState.smallCubeOffset, 4.0f);
-    EXPECT_EQ(sceneState.smallCubeSpin, 0.0f);
+    expectDefaultScene();
 }
