@@ -1,0 +1,304 @@
+// Starting, reading and stopping the child processes of an end-to-end test.
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+extern char **environ;
+
+static const Milliseconds serverStartTimeout{20000};
+static const Milliseconds serverStopTimeout{5000};
+
+static std::runtime_error systemError(const std::string &what)
+{
+    return std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+static void makePipe(int fds[2])
+{
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw systemError("pipe2");
+}
+
+// Runs in the child between fork and exec. If the test process dies (a crash, a ctest
+// timeout), the child goes with it instead of lingering with a display or a window.
+static void dieWithParent()
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+static void redirect(int fd, int target)
+{
+    if (fd != target)
+        dup2(fd, target);
+}
+
+static void redirectToNull(int target)
+{
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0)
+        redirect(null, target);
+}
+
+static bool waitForPid(pid_t pid, int &status, Milliseconds timeout)
+{
+    return waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout);
+}
+
+static void stopProcess(pid_t pid, int signal, Milliseconds grace)
+{
+    int status = 0;
+    kill(pid, signal);
+    if (!waitForPid(pid, status, grace)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
+// ---- Xvfb ----
+
+XvfbServer::XvfbServer()
+{
+    int displayPipe[2];
+    makePipe(displayPipe);
+
+    pid_ = fork();
+    if (pid_ < 0)
+        throw systemError("fork");
+    if (pid_ == 0) {
+        dieWithParent();
+        // dup, unlike the pipe's own end, does not close on exec.
+        const int displayFd = dup(displayPipe[1]);
+        redirectToNull(STDIN_FILENO);
+        redirectToNull(STDOUT_FILENO);
+        redirectToNull(STDERR_FILENO);
+        const std::string fdText = std::to_string(displayFd);
+        execl(XVFB_PATH, XVFB_PATH, "-displayfd", fdText.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(displayPipe[1]);
+
+    // Xvfb writes the display number once it accepts connections: that is the event to
+    // wait for, and end of file means it gave up.
+    std::string number;
+    pollfd reader{displayPipe[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + serverStartTimeout;
+    while (number.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<Milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || poll(&reader, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        char buffer[32];
+        const ssize_t got = read(displayPipe[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        number.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(displayPipe[0]);
+
+    if (number.find('\n') == std::string::npos) {
+        stopProcess(pid_, SIGKILL, serverStopTimeout);
+        throw std::runtime_error("Xvfb did not report a display number");
+    }
+    displayName_ = ":" + number.substr(0, number.find('\n'));
+}
+
+XvfbServer::~XvfbServer()
+{
+    stopProcess(pid_, SIGTERM, serverStopTimeout);
+}
+
+// ---- the program ----
+
+static bool isLocaleOrDisplayVariable(const std::string &entry)
+{
+    const std::string name = entry.substr(0, entry.find('='));
+    return name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0 || name == "DISPLAY";
+}
+
+static std::vector<std::string> programEnvironment(const std::vector<EnvironmentSetting> &settings)
+{
+    std::vector<std::string> environment;
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        if (!isLocaleOrDisplayVariable(*entry))
+            environment.emplace_back(*entry);
+    }
+    for (const EnvironmentSetting &setting : settings) {
+        if (setting.value)
+            environment.push_back(setting.name + "=" + *setting.value);
+    }
+    return environment;
+}
+
+RunningProgram::RunningProgram(const std::string &path, const std::vector<EnvironmentSetting> &settings)
+{
+    const std::vector<std::string> environment = programEnvironment(settings);
+    std::vector<char *> envp;
+    for (const std::string &entry : environment)
+        envp.push_back(const_cast<char *>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    int outPipe[2];
+    int errPipe[2];
+    makePipe(outPipe);
+    makePipe(errPipe);
+
+    pid_ = fork();
+    if (pid_ < 0)
+        throw systemError("fork");
+    if (pid_ == 0) {
+        dieWithParent();
+        redirectToNull(STDIN_FILENO);
+        redirect(outPipe[1], STDOUT_FILENO);
+        redirect(errPipe[1], STDERR_FILENO);
+        char *const argv[] = {const_cast<char *>(path.c_str()), nullptr};
+        execve(path.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    stdoutFd_ = outPipe[0];
+    stderrFd_ = errPipe[0];
+    fcntl(stdoutFd_, F_SETFL, O_NONBLOCK);
+    fcntl(stderrFd_, F_SETFL, O_NONBLOCK);
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (!status_)
+        stopProcess(pid_, SIGKILL, serverStopTimeout);
+    close(stdoutFd_);
+    close(stderrFd_);
+}
+
+static void drain(int fd, std::string &into)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        into.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+void RunningProgram::readAvailable()
+{
+    drain(stdoutFd_, stdout_);
+    drain(stderrFd_, stderr_);
+}
+
+void RunningProgram::reap(bool block)
+{
+    if (status_)
+        return;
+    int status = 0;
+    if (waitpid(pid_, &status, block ? 0 : WNOHANG) == pid_)
+        status_ = status;
+}
+
+const std::string &RunningProgram::standardOutput()
+{
+    readAvailable();
+    return stdout_;
+}
+
+const std::string &RunningProgram::standardError()
+{
+    readAvailable();
+    return stderr_;
+}
+
+std::string RunningProgram::unreadOutput()
+{
+    readAvailable();
+    return stdout_.substr(consumed_);
+}
+
+bool RunningProgram::isRunning()
+{
+    reap(false);
+    return !status_;
+}
+
+std::string RunningProgram::takeOutput(std::size_t count, Milliseconds timeout)
+{
+    // After the program ends, one last read picks up what it wrote just before.
+    waitUntil(
+        [&] {
+            const bool running = isRunning();
+            readAvailable();
+            return stdout_.size() - consumed_ >= count || !running;
+        },
+        timeout);
+    const std::string taken = stdout_.substr(consumed_, count);
+    consumed_ += taken.size();
+    return taken;
+}
+
+static std::size_t countLines(const std::string &text, std::size_t from)
+{
+    std::size_t lines = 0;
+    for (std::size_t i = from; i < text.size(); ++i)
+        lines += text[i] == '\n';
+    return lines;
+}
+
+std::vector<std::string> RunningProgram::takeLines(std::size_t count, Milliseconds timeout)
+{
+    waitUntil(
+        [&] {
+            const bool running = isRunning();
+            readAvailable();
+            return countLines(stdout_, consumed_) >= count || !running;
+        },
+        timeout);
+    std::vector<std::string> lines;
+    while (lines.size() < count) {
+        const std::size_t end = stdout_.find('\n', consumed_);
+        if (end == std::string::npos)
+            break;
+        lines.push_back(stdout_.substr(consumed_, end - consumed_));
+        consumed_ = end + 1;
+    }
+    return lines;
+}
+
+std::optional<std::vector<std::string>> RunningProgram::takeLinesUntil(const std::string &line, Milliseconds timeout)
+{
+    std::vector<std::string> before;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<Milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        const std::vector<std::string> next = takeLines(1, left);
+        if (next.empty())
+            return std::nullopt;
+        if (next.front() == line)
+            return before;
+        before.push_back(next.front());
+    }
+}
+
+std::optional<int> RunningProgram::waitForExit(Milliseconds timeout)
+{
+    // Keep the pipes empty meanwhile, so a chatty program never blocks on a full one.
+    waitUntil(
+        [&] {
+            readAvailable();
+            return !isRunning();
+        },
+        timeout);
+    readAvailable();
+    return status_;
+}

@@ -1,0 +1,81 @@
+// The two processes an end-to-end test runs: a private Xvfb and Exemplo itself, with its
+// console on pipes so that a test can read every byte the program writes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "waiting.h"
+
+// An X server of our own on a display number it picks itself, so that tests run in
+// parallel never share one. Stopped when the object goes.
+class XvfbServer {
+public:
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer &) = delete;
+    XvfbServer &operator=(const XvfbServer &) = delete;
+
+    const std::string &displayName() const { return displayName_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string displayName_;
+};
+
+// One change to the environment the program starts with: a value, or std::nullopt to
+// leave the variable out.
+struct EnvironmentSetting {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+// The program under test, started with a clean environment: the locale and display
+// variables of whoever runs the tests are dropped, and only the given settings apply.
+// Standard output is read as a stream with a cursor: "take" calls consume from it.
+class RunningProgram {
+public:
+    RunningProgram(const std::string &path, const std::vector<EnvironmentSetting> &settings);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram &) = delete;
+    RunningProgram &operator=(const RunningProgram &) = delete;
+
+    // Moves whatever the program has written so far from its pipes into our buffers.
+    void readAvailable();
+
+    const std::string &standardOutput();
+    const std::string &standardError();
+    std::string unreadOutput();
+
+    // Waits for `count` unread bytes and consumes exactly that many; returns fewer if
+    // the time runs out or the program ends first.
+    std::string takeOutput(std::size_t count, Milliseconds timeout);
+
+    // Waits for `count` complete unread lines and consumes them, line feeds dropped.
+    std::vector<std::string> takeLines(std::size_t count, Milliseconds timeout);
+
+    // Consumes lines up to and including `line` (without its line feed) and returns
+    // the ones before it; std::nullopt if it does not come in time.
+    std::optional<std::vector<std::string>> takeLinesUntil(const std::string &line, Milliseconds timeout);
+
+    // The raw wait status once the program has ended, std::nullopt if it is still running.
+    std::optional<int> waitForExit(Milliseconds timeout);
+    bool isRunning();
+
+private:
+    void reap(bool block);
+
+    pid_t pid_ = -1;
+    int stdoutFd_ = -1;
+    int stderrFd_ = -1;
+    std::string stdout_;
+    std::string stderr_;
+    std::size_t consumed_ = 0;
+    std::optional<int> status_;
+};
+

@@ -1,0 +1,223 @@
+// Starting Exemplo in its own X server and the common steps and expectations of the
+// end-to-end tests.
+#include "exemplo_fixture.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+static const char *const windowTitle = "Exemplo";
+
+// Eight ticks of the program's 50 ms clock.
+static const Milliseconds stillnessSpan{400};
+static const Milliseconds quietSpan{400};
+
+std::string helpText(bool utf8)
+{
+    const std::string aAcute = utf8 ? "\xC3\xA1" : "\xE1";
+    const std::string cCedilla = utf8 ? "\xC3\xA7" : "\xE7";
+    const std::string aTilde = utf8 ? "\xC3\xA3" : "\xE3";
+    return "\n\nDesenho de um quadrado\n"
+           "h,H - Ajuda \n"
+           "F1  - Reiniciar \n"
+           "F2  - Poligono Fill \n"
+           "F3  - Poligono Line \n"
+           "F4  - Poligono Point \n"
+           "+   - Aumentar tamanho dos Cubos\n"
+           "-   - Diminuir tamanho dos Cubos\n"
+           "i,I - Reiniciar Vari" +
+           aAcute +
+           "veis\n"
+           "p,p - Iniciar/Parar movimento dos cubinhos\n"
+           "ESC - Sair\n"
+           "teclas do rato para iniciar/parar rota" +
+           cCedilla + aTilde + "o e alternar eixos\n";
+}
+
+std::string keyEcho(char key)
+{
+    return std::string("Carregou na tecla ") + key + "\n";
+}
+
+std::string specialKeyEcho(int glutCode)
+{
+    return "Carregou na tecla especial " + std::to_string(glutCode) + "\n";
+}
+
+std::string mouseEcho(int glutButton, int state, int x, int y)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "Mouse button:%d state:%d coord:%d %d\n", glutButton, state, x, y);
+    return line;
+}
+
+std::vector<Probe> defaultFrameProbes(const ViewMap &v)
+{
+    const int centreX = v.column(0);
+    const int centreY = v.row(0);
+    return {
+        {"small Z cube over the centre", centreX, centreY, colour::magenta},
+        {"central cube's front face", v.column(-0.25), v.row(-0.25), colour::magenta},
+        {"central cube's left column", v.column(-0.49), v.row(0.25), colour::magenta},
+        {"left of the central cube", v.column(-0.51), v.row(0.25), colour::black},
+        {"central cube's right column", v.column(0.49), v.row(-0.25), colour::magenta},
+        {"right of the central cube", v.column(0.51), v.row(-0.25), colour::black},
+        {"central cube's top row", v.column(-0.25), v.row(0.49), colour::magenta},
+        {"above the central cube", v.column(-0.25), v.row(0.51), colour::black},
+        {"red X axis", v.column(2.5), centreY, colour::red, std::nullopt, centreY - 1},
+        {"small X cube", v.column(4), centreY, colour::magenta},
+        {"beyond the small X cube", v.column(4.5), centreY, colour::black},
+        {"green Y axis", centreX, v.row(2.5), colour::green, centreX - 1},
+        {"small Y cube", centreX, v.row(4), colour::magenta},
+        {"beyond the small Y cube", centreX, v.row(4.5), colour::black},
+        {"no line below the centre", centreX, v.row(-2.5), colour::black},
+        {"no line below the centre", centreX - 1, v.row(-2.5), colour::black},
+        {"no line left of the centre", v.column(-2.5), centreY, colour::black},
+        {"no line left of the centre", v.column(-2.5), centreY - 1, colour::black},
+        {"corner triad's red line", v.column(-2.75), v.row(-3), colour::red, std::nullopt, v.row(-3) - 1},
+        {"corner triad's green line", v.column(-3), v.row(-2.75), colour::green, v.column(-3) - 1},
+        {"left of the corner triad", v.column(-3.25), v.row(-3), colour::black},
+        {"below the corner triad", v.column(-3), v.row(-3.25), colour::black},
+        {"background top left", v.column(-4.5), v.row(4.5), colour::black},
+        {"background bottom right", v.column(4.5), v.row(-4.5), colour::black},
+    };
+}
+
+// ---- X server only ----
+
+void XServerTest::SetUp()
+{
+    server_ = std::make_unique<XvfbServer>();
+    x_ = std::make_unique<XDisplay>(server_->displayName());
+}
+
+std::vector<EnvironmentSetting> XServerTest::environmentFor(const std::string &locale) const
+{
+    return {{"DISPLAY", server_->displayName()}, {"LC_ALL", locale}};
+}
+
+std::unique_ptr<RunningProgram> XServerTest::launchExemplo(const std::vector<EnvironmentSetting> &settings)
+{
+    return std::make_unique<RunningProgram>(EXEMPLO_PATH, settings);
+}
+
+// ---- the program running ----
+
+void ExemploTest::SetUp()
+{
+    XServerTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    startExemplo("C.UTF-8");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(helpText(true), program_->takeOutput(helpText(true).size(), eventTimeout));
+}
+
+void ExemploTest::startExemplo(const std::string &locale)
+{
+    program_ = launchExemplo(environmentFor(locale));
+    ASSERT_TRUE(waitUntil([&] {
+        program_->readAvailable();
+        if (auto found = x_->findTopLevelWindow(windowTitle))
+            window_ = *found;
+        return window_ != 0;
+    })) << "no window titled " << windowTitle << "; the program wrote to stderr: " << program_->standardError();
+    const std::vector<std::string> failures = waitForProbes(defaultFrameProbes(view()));
+    ASSERT_TRUE(failures.empty()) << "the first frame is not the default one: " << ::testing::PrintToString(failures);
+    x_->focus(window_);
+}
+
+void ExemploTest::type(KeySymbol keysym, const std::vector<KeySymbol> &modifiers)
+{
+    x_->typeKey(keysym, modifiers);
+}
+
+void ExemploTest::expectOutput(const std::string &output)
+{
+    EXPECT_EQ(output, program_->takeOutput(output.size(), eventTimeout));
+}
+
+void ExemploTest::typeAndExpect(KeySymbol keysym, const std::string &output, const std::vector<KeySymbol> &modifiers)
+{
+    type(keysym, modifiers);
+    expectOutput(output);
+}
+
+void ExemploTest::click(unsigned int xButton, int x, int y)
+{
+    x_->click(window_, xButton, x, y);
+}
+
+void ExemploTest::clickAndExpectEcho(unsigned int xButton, int glutButton, int x, int y)
+{
+    click(xButton, x, y);
+    expectOutput(mouseEcho(glutButton, 0, x, y) + mouseEcho(glutButton, 1, x, y));
+}
+
+void ExemploTest::expectNoFurtherOutput()
+{
+    std::this_thread::sleep_for(quietSpan);
+    EXPECT_EQ("", program_->unreadOutput());
+}
+
+Capture ExemploTest::capture()
+{
+    return x_->capture(window_);
+}
+
+ViewMap ExemploTest::view()
+{
+    const auto geometry = x_->geometry(window_);
+    return geometry ? ViewMap(geometry->width, geometry->height) : ViewMap(0, 0);
+}
+
+Capture ExemploTest::waitForCapture(const std::function<bool(const Capture &)> &condition)
+{
+    Capture found;
+    waitUntil([&] {
+        program_->readAvailable();
+        Capture now = capture();
+        if (now.empty() || !condition(now))
+            return false;
+        found = std::move(now);
+        return true;
+    });
+    return found;
+}
+
+std::vector<std::string> ExemploTest::waitForProbes(const std::vector<Probe> &probes)
+{
+    std::vector<std::string> failures;
+    waitUntil([&] {
+        program_->readAvailable();
+        failures = failedProbes(capture(), probes);
+        return failures.empty();
+    });
+    return failures;
+}
+
+Capture ExemploTest::waitUntilStill()
+{
+    Capture still;
+    std::vector<Rgb> signature;
+    auto sameSince = std::chrono::steady_clock::now();
+    waitUntil(
+        [&] {
+            program_->readAvailable();
+            Capture now = capture();
+            std::vector<Rgb> nowSignature = figureSignature(now, view());
+            const auto time = std::chrono::steady_clock::now();
+            if (now.empty() || nowSignature != signature) {
+                signature = std::move(nowSignature);
+                sameSince = time;
+                return false;
+            }
+            if (time - sameSince < stillnessSpan)
+                return false;
+            still = std::move(now);
+            return true;
+        },
+        eventTimeout, Milliseconds(25));
+    return still;
+}

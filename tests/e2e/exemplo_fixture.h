@@ -1,0 +1,79 @@
+// The fixtures every end-to-end test starts from: a private X server, and Exemplo running
+// in it with its window shown, plus the steps a person takes at that window and what the
+// program is then expected to write and show.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "child_process.h"
+#include "x_display.h"
+
+// The help text as written in a UTF-8 locale, or otherwise with the accented letters as
+// single Windows-1252 bytes.
+std::string helpText(bool utf8);
+
+std::string keyEcho(char key);
+std::string specialKeyEcho(int glutCode);
+std::string mouseEcho(int glutButton, int state, int x, int y);
+
+// GLUT reports the modifier keys themselves as special keys.
+inline constexpr int glutShiftLeft = 112;
+inline constexpr int glutControlLeft = 114;
+
+// What the frame shows at the scene's defaults: the magenta fronts of the central cube
+// and the small cubes, the red and green axes between them, the corner triad, black
+// around. Positioned through `view`, so any window size can be checked.
+std::vector<Probe> defaultFrameProbes(const ViewMap &view);
+
+// A private Xvfb and a connection to it; no program yet.
+class XServerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    std::unique_ptr<RunningProgram> launchExemplo(const std::vector<EnvironmentSetting> &settings);
+    std::vector<EnvironmentSetting> environmentFor(const std::string &locale) const;
+
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<XDisplay> x_;
+};
+
+// Exemplo started in a UTF-8 locale, its help read, its default frame on screen and its
+// window holding the keyboard.
+class ExemploTest : public XServerTest {
+protected:
+    void SetUp() override;
+
+    // Starts the program and waits for its window and the first frame; the help text is
+    // left unread on the console.
+    void startExemplo(const std::string &locale);
+
+    void type(KeySymbol keysym, const std::vector<KeySymbol> &modifiers = {});
+    // Types the key and expects exactly `output` as the program's next console bytes.
+    void typeAndExpect(KeySymbol keysym, const std::string &output, const std::vector<KeySymbol> &modifiers = {});
+    void click(unsigned int xButton, int x, int y);
+    // Clicks and expects the press and release echo lines for GLUT's button number.
+    void clickAndExpectEcho(unsigned int xButton, int glutButton, int x, int y);
+    void expectOutput(const std::string &output);
+    // Nothing more on the console for a while. Silence has no event to wait for, so this
+    // one check does pause, for several animation ticks.
+    void expectNoFurtherOutput();
+
+    Capture capture();
+    ViewMap view();
+    // The first capture that satisfies `condition`, or an empty one on time-out.
+    Capture waitForCapture(const std::function<bool(const Capture &)> &condition);
+    // Waits for every probe to hold; returns the failures of the last capture if they never do.
+    std::vector<std::string> waitForProbes(const std::vector<Probe> &probes);
+    // Waits until the figure has stayed the same for several ticks and returns that
+    // frame; an empty capture if it keeps moving.
+    Capture waitUntilStill();
+
+    std::unique_ptr<RunningProgram> program_;
+    WindowId window_ = 0;
+};
