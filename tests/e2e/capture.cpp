@@ -81,36 +81,57 @@ std::vector<std::string> failedProbes(const Capture &capture, const std::vector<
 // Fine enough that a two-pixel line crosses several samples even at a small radius.
 static const int samplesPerCircle = 720;
 
+static double sampleAngle(int sample)
+{
+    return 2.0 * M_PI * sample / samplesPerCircle;
+}
+
 static Rgb sampleOnCircle(const Capture &capture, double x, double y, double radius, int sample)
 {
-    const double angle = 2.0 * M_PI * sample / samplesPerCircle;
+    const double angle = sampleAngle(sample);
     const double px = x + radius * std::cos(angle);
     const double py = y - radius * std::sin(angle);
     return capture.at(static_cast<int>(std::floor(px)), static_cast<int>(std::floor(py)));
 }
 
-std::optional<double> directionOf(const Capture &capture, double x, double y, double radius, const Rgb &colour)
+// The circular mean of the samples first..last (which may wrap past the end), in degrees.
+static double meanAngle(int first, int last)
 {
     double sumX = 0;
     double sumY = 0;
-    int hits = 0;
-    for (int sample = 0; sample < samplesPerCircle; ++sample) {
-        if (!isNear(sampleOnCircle(capture, x, y, radius, sample), colour))
-            continue;
-        const double angle = 2.0 * M_PI * sample / samplesPerCircle;
-        sumX += std::cos(angle);
-        sumY += std::sin(angle);
-        ++hits;
+    for (int sample = first; sample <= last; ++sample) {
+        sumX += std::cos(sampleAngle(sample % samplesPerCircle));
+        sumY += std::sin(sampleAngle(sample % samplesPerCircle));
     }
-    if (hits == 0)
-        return std::nullopt;
-    // Hits spread round the circle average out to a short resultant: that is not one line.
-    if (std::hypot(sumX, sumY) / hits < 0.95)
-        return std::nullopt;
     double degrees = std::atan2(sumY, sumX) * degreesPerRadian;
-    if (degrees < 0)
-        degrees += 360.0;
-    return degrees;
+    return degrees < 0 ? degrees + 360.0 : degrees;
+}
+
+std::vector<double> directionsOf(const Capture &capture, double x, double y, double radius, const Rgb &colour)
+{
+    std::vector<bool> hit(samplesPerCircle);
+    for (int sample = 0; sample < samplesPerCircle; ++sample)
+        hit[sample] = isNear(sampleOnCircle(capture, x, y, radius, sample), colour);
+
+    // Start the walk just after a miss, so that no run is cut in two where the circle closes.
+    int start = 0;
+    while (start < samplesPerCircle && hit[start])
+        ++start;
+    if (start == samplesPerCircle)
+        return {};
+
+    std::vector<double> directions;
+    for (int offset = 1; offset <= samplesPerCircle; ++offset) {
+        const int sample = start + offset;
+        if (!hit[sample % samplesPerCircle])
+            continue;
+        int last = sample;
+        while (hit[(last + 1) % samplesPerCircle])
+            ++last;
+        directions.push_back(meanAngle(sample, last));
+        offset += last - sample;
+    }
+    return directions;
 }
 
 double angleDifference(double a, double b)
@@ -128,7 +149,8 @@ std::vector<Rgb> figureSignature(const Capture &capture, const ViewMap &view)
     std::vector<Rgb> signature;
     const double originX = view.cornerX(0);
     const double originY = view.cornerY(0);
-    for (double radius : {30.0, 60.0, 100.0, 140.0, 160.0}) {
+    // Closer together than a small cube travels in the eight ticks of a stillness check.
+    for (double radius : {30.0, 45.0, 60.0, 80.0, 100.0, 120.0, 140.0, 160.0}) {
         for (int sample = 0; sample < samplesPerCircle; ++sample)
             signature.push_back(sampleOnCircle(capture, originX, originY, radius, sample));
     }
@@ -137,4 +159,22 @@ std::vector<Rgb> figureSignature(const Capture &capture, const ViewMap &view)
             signature.push_back(sampleOnCircle(capture, view.cornerX(-3), view.cornerY(-3), radius, sample));
     }
     return signature;
+}
+
+void saveAsPpm(const Capture &capture, const std::string &path)
+{
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return;
+    std::fprintf(file, "P6\n%d %d\n255\n", capture.width(), capture.height());
+    for (int y = 0; y < capture.height(); ++y) {
+        for (int x = 0; x < capture.width(); ++x) {
+            const Rgb pixel = capture.at(x, y);
+            const unsigned char bytes[3] = {static_cast<unsigned char>(pixel.r * 255 + 0.5),
+                                            static_cast<unsigned char>(pixel.g * 255 + 0.5),
+                                            static_cast<unsigned char>(pixel.b * 255 + 0.5)};
+            std::fwrite(bytes, 1, 3, file);
+        }
+    }
+    std::fclose(file);
 }

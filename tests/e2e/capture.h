@@ -81,10 +81,10 @@ struct Probe {
 // Empty when every probe holds; otherwise one readable line per failing probe.
 std::vector<std::string> failedProbes(const Capture &capture, const std::vector<Probe> &probes);
 
-// The angle in degrees, counter-clockwise from the window's +x as seen, at which pixels
-// of `colour` cross a circle of `radius` pixels around the pixel corner (x, y); nothing
-// when none do or when they do not form one narrow bunch (not a single line).
-std::optional<double> directionOf(const Capture &capture, double x, double y, double radius, const Rgb &colour);
+// The angles in degrees, counter-clockwise from the window's +x as seen, at which runs of
+// `colour` cross a circle of `radius` pixels around the pixel corner (x, y): one angle per
+// line (or face) of that colour crossing the circle.
+std::vector<double> directionsOf(const Capture &capture, double x, double y, double radius, const Rgb &colour);
 
 // Signed difference a - b folded into (-180, 180].
 double angleDifference(double a, double b);
@@ -92,3 +92,6 @@ double angleDifference(double a, double b);
 // The colours along circles around the origin and the corner triad: equal readings in
 // two captures mean the figure has not moved between them.
 std::vector<Rgb> figureSignature(const Capture &capture, const ViewMap &view);
+
+// For looking at a frame a test did not expect.
+void saveAsPpm(const Capture &capture, const std::string &path);

@@ -82,7 +82,8 @@ XvfbServer::XvfbServer()
         redirectToNull(STDOUT_FILENO);
         redirectToNull(STDERR_FILENO);
         const std::string fdText = std::to_string(displayFd);
-        execl(XVFB_PATH, XVFB_PATH, "-displayfd", fdText.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+        // Room for a 400 by 800 window: pixels off the screen cannot be read back.
+        execl(XVFB_PATH, XVFB_PATH, "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
               static_cast<char *>(nullptr));
         _exit(127);
     }

@@ -114,6 +114,21 @@ void ExemploTest::SetUp()
     ASSERT_EQ(helpText(true), program_->takeOutput(helpText(true).size(), eventTimeout));
 }
 
+void ExemploTest::TearDown()
+{
+    if (!HasFailure() || !program_ || window_ == 0 || !program_->isRunning())
+        return;
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char &c : name) {
+        if (c == '/')
+            c = '_';
+    }
+    const Capture last = capture();
+    if (!last.empty())
+        saveAsPpm(last, name + ".ppm");
+}
+
 void ExemploTest::startExemplo(const std::string &locale)
 {
     program_ = launchExemplo(environmentFor(locale));

@@ -48,6 +48,9 @@ protected:
 class ExemploTest : public XServerTest {
 protected:
     void SetUp() override;
+    // A failed test leaves the window's last frame beside it, named after the test, as
+    // a PPM image in the working directory.
+    void TearDown() override;
 
     // Starts the program and waits for its window and the first frame; the help text is
     // left unread on the console.

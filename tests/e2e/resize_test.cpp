@@ -1,0 +1,34 @@
+// A resized window keeps the scene at 40 pixels a unit, centred, widened along the
+// longer side; going back to 400 by 400 gives the first view again.
+#include "exemplo_fixture.h"
+
+struct WindowSize {
+    int width;
+    int height;
+};
+
+class Resize : public ExemploTest, public ::testing::WithParamInterface<WindowSize> {
+protected:
+    void resizeTo(int width, int height)
+    {
+        x_->resize(window_, width, height);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto geometry = x_->geometry(window_);
+            return geometry && geometry->width == width && geometry->height == height;
+        })) << "the window did not take the size " << width << "x" << height;
+        EXPECT_EQ(std::vector<std::string>{}, waitForProbes(defaultFrameProbes(ViewMap(width, height))));
+    }
+};
+
+TEST_P(Resize, KeepsFortyPixelsAUnitAroundTheWindowCentre)
+{
+    resizeTo(GetParam().width, GetParam().height);
+    ASSERT_FALSE(HasFatalFailure());
+    resizeTo(400, 400);
+    expectNoFurtherOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Resize, ::testing::Values(WindowSize{800, 400}, WindowSize{400, 800}),
+                         [](const ::testing::TestParamInfo<WindowSize> &info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
