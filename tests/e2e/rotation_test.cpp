@@ -117,6 +117,9 @@ struct AxisCase {
     // after the stop to be clear; they stay clear for several more ticks, since the stop
     // may reach the program a tick or two after the frame that showed this.
     std::function<bool(const Capture &, const ViewMap &)> turnedFarEnough;
+    // True for a frame that only a turn the other way would show. Seen at any time, it
+    // fails the test: turning backwards long enough would reach every other reading too.
+    std::function<bool(const Capture &, const ViewMap &)> turnedTheWrongWay;
     std::function<void(FrameReading &, const Capture &, const ViewMap &)> expectStoppedFrame;
 };
 
@@ -125,6 +128,9 @@ static AxisCase aboutX()
     return {"AboutXWithTheLeftButton", 1, 0,
             [](const Capture &capture, const ViewMap &view) {
                 return directionNear(figureDirections(capture, view, colour::blue), 270, 20).has_value();
+            },
+            [](const Capture &capture, const ViewMap &view) {
+                return directionNear(figureDirections(capture, view, colour::blue, innerRadius), 90, 20).has_value();
             },
             [](FrameReading &reading, const Capture &, const ViewMap &view) {
                 reading.expectFigureLine("red X axis, which stays put", colour::red, 0);
@@ -143,6 +149,9 @@ static AxisCase aboutY()
             [](const Capture &capture, const ViewMap &view) {
                 return directionNear(figureDirections(capture, view, colour::blue), 0, 20).has_value();
             },
+            [](const Capture &capture, const ViewMap &view) {
+                return directionNear(figureDirections(capture, view, colour::blue, innerRadius), 180, 20).has_value();
+            },
             [](FrameReading &reading, const Capture &, const ViewMap &view) {
                 reading.expectFigureLine("green Y axis, which stays put", colour::green, 90);
                 reading.expectFigureLine("blue Z axis, turned right", colour::blue, 0, innerRadius);
@@ -158,6 +167,9 @@ static AxisCase aboutZ()
     return {"AboutZWithTheRightButton", 3, 2,
             [](const Capture &capture, const ViewMap &view) {
                 return directionBetween(figureDirections(capture, view, colour::red), 25, 90).has_value();
+            },
+            [](const Capture &capture, const ViewMap &view) {
+                return directionBetween(figureDirections(capture, view, colour::red), 270, 355).has_value();
             },
             [](FrameReading &reading, const Capture &capture, const ViewMap &view) {
                 const auto red = directionBetween(figureDirections(capture, view, colour::red), 20, 170);
@@ -175,14 +187,34 @@ static AxisCase aboutZ()
             }};
 }
 
-class RotationAboutEachAxis : public ExemploTest, public ::testing::WithParamInterface<AxisCase> {};
+using FramePredicate = std::function<bool(const Capture &, const ViewMap &)>;
+
+// The turning tests wait through every frame on the way, so a frame of a backward turn
+// is not missed: the program draws one every 50 ms and a capture takes far less.
+class TurningTest : public ExemploTest {
+protected:
+    // Waits for a frame that has `arrived`; returns false, with a failure recorded, if
+    // one `wentWrong` first or none arrives.
+    bool waitForTurn(const FramePredicate &arrived, const FramePredicate &wentWrong, const std::string &what)
+    {
+        bool wrong = false;
+        const Capture found = waitForCapture([&](const Capture &capture) {
+            wrong = wentWrong(capture, view());
+            return wrong || arrived(capture, view());
+        });
+        EXPECT_FALSE(wrong) << what << ": the figure turned the wrong way";
+        EXPECT_FALSE(found.empty()) << what << ": the figure did not turn as expected";
+        return !wrong && !found.empty();
+    }
+};
+
+class RotationAboutEachAxis : public TurningTest, public ::testing::WithParamInterface<AxisCase> {};
 
 TEST_P(RotationAboutEachAxis, StartsWithItsButtonAndStopsWithASecondPressWhereItIs)
 {
     const AxisCase &axis = GetParam();
     clickAndExpectEcho(axis.xButton, axis.glutButton, clickX, clickY);
-    ASSERT_FALSE(waitForCapture([&](const Capture &capture) { return axis.turnedFarEnough(capture, view()); }).empty())
-        << "the figure did not turn as expected";
+    ASSERT_TRUE(waitForTurn(axis.turnedFarEnough, axis.turnedTheWrongWay, axis.name));
 
     clickAndExpectEcho(axis.xButton, axis.glutButton, clickX, clickY);
     const Capture still = waitUntilStill();
@@ -197,29 +229,38 @@ TEST_P(RotationAboutEachAxis, StartsWithItsButtonAndStopsWithASecondPressWhereIt
 INSTANTIATE_TEST_SUITE_P(Axes, RotationAboutEachAxis, ::testing::Values(aboutX(), aboutY(), aboutZ()),
                          [](const ::testing::TestParamInfo<AxisCase> &info) { return info.param.name; });
 
-using RotationSwitch = ExemploTest;
+using RotationSwitch = TurningTest;
+
+static FramePredicate redBetween(double from, double to)
+{
+    return [=](const Capture &capture, const ViewMap &view) {
+        return directionBetween(figureDirections(capture, view, colour::red), from, to).has_value();
+    };
+}
+
+static FramePredicate blueBetween(double from, double to)
+{
+    return [=](const Capture &capture, const ViewMap &view) {
+        return directionBetween(figureDirections(capture, view, colour::blue, innerRadius), from, to).has_value();
+    };
+}
 
 // Each step is told apart by the blue Z axis: a point while only Z has turned, then a
 // line straight to the right while Y turns, then a line sinking below that while X turns.
 TEST_F(RotationSwitch, AnotherButtonSwitchesTheAxisWithoutAPauseAndTheSameButtonStops)
 {
     clickAndExpectEcho(3, 2, clickX, clickY);
-    ASSERT_FALSE(waitForCapture([&](const Capture &capture) {
-                     return directionBetween(figureDirections(capture, view(), colour::red), 30, 90).has_value();
-                 }).empty())
-        << "the right button did not turn the figure about Z";
+    ASSERT_TRUE(waitForTurn(redBetween(30, 90), redBetween(270, 355), "right button, about Z"));
 
     clickAndExpectEcho(2, 1, clickX, clickY);
-    ASSERT_FALSE(waitForCapture([&](const Capture &capture) {
-                     return directionNear(figureDirections(capture, view(), colour::blue), 0, 3).has_value();
-                 }).empty())
-        << "the middle button did not switch the turning to Y";
+    ASSERT_TRUE(waitForTurn(
+        [](const Capture &capture, const ViewMap &view) {
+            return directionNear(figureDirections(capture, view, colour::blue), 0, 3).has_value();
+        },
+        blueBetween(90, 270), "middle button, switched to Y"));
 
     clickAndExpectEcho(1, 0, clickX, clickY);
-    ASSERT_FALSE(waitForCapture([&](const Capture &capture) {
-                     return directionBetween(figureDirections(capture, view(), colour::blue), 270, 345).has_value();
-                 }).empty())
-        << "the left button did not switch the turning to X";
+    ASSERT_TRUE(waitForTurn(blueBetween(270, 345), blueBetween(15, 90), "left button, switched to X"));
 
     clickAndExpectEcho(1, 0, clickX, clickY);
     EXPECT_FALSE(waitUntilStill().empty()) << "a second press of the left button did not stop the figure";
