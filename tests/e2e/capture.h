@@ -21,6 +21,7 @@ inline constexpr Rgb red{1, 0, 0};
 inline constexpr Rgb green{0, 1, 0};
 inline constexpr Rgb blue{0, 0, 1};
 inline constexpr Rgb magenta{1, 0, 1};
+inline constexpr Rgb yellow{1, 1, 0};
 }  // namespace colour
 
 // Per channel, in the way of GL conformance probes: a colour is "there" when every

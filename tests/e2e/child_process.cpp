@@ -16,7 +16,8 @@
 extern char **environ;
 
 static const Milliseconds serverStartTimeout{20000};
-static const Milliseconds serverStopTimeout{5000};
+// How long a child gets to end on a polite signal before it is killed.
+static const Milliseconds stopGrace{5000};
 
 static std::runtime_error systemError(const std::string &what)
 {
@@ -107,7 +108,7 @@ XvfbServer::XvfbServer()
     close(displayPipe[0]);
 
     if (number.find('\n') == std::string::npos) {
-        stopProcess(pid_, SIGKILL, serverStopTimeout);
+        stopProcess(pid_, SIGKILL, stopGrace);
         throw std::runtime_error("Xvfb did not report a display number");
     }
     displayName_ = ":" + number.substr(0, number.find('\n'));
@@ -115,7 +116,7 @@ XvfbServer::XvfbServer()
 
 XvfbServer::~XvfbServer()
 {
-    stopProcess(pid_, SIGTERM, serverStopTimeout);
+    stopProcess(pid_, SIGTERM, stopGrace);
 }
 
 // ---- the program ----
@@ -176,7 +177,7 @@ RunningProgram::RunningProgram(const std::string &path, const std::vector<Enviro
 RunningProgram::~RunningProgram()
 {
     if (!status_)
-        stopProcess(pid_, SIGKILL, serverStopTimeout);
+        stopProcess(pid_, SIGKILL, stopGrace);
     close(stdoutFd_);
     close(stderrFd_);
 }

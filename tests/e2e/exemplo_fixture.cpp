@@ -91,14 +91,10 @@ void XServerTest::SetUp()
     x_ = std::make_unique<XDisplay>(server_->displayName());
 }
 
-std::vector<EnvironmentSetting> XServerTest::environmentFor(const std::string &locale) const
+std::unique_ptr<RunningProgram> XServerTest::launchExemplo(const EnvironmentSetting &locale)
 {
-    return {{"DISPLAY", server_->displayName()}, {"LC_ALL", locale}};
-}
-
-std::unique_ptr<RunningProgram> XServerTest::launchExemplo(const std::vector<EnvironmentSetting> &settings)
-{
-    return std::make_unique<RunningProgram>(EXEMPLO_PATH, settings);
+    return std::make_unique<RunningProgram>(EXEMPLO_PATH,
+                                            std::vector<EnvironmentSetting>{{"DISPLAY", server_->displayName()}, locale});
 }
 
 // ---- the program running ----
@@ -108,7 +104,7 @@ void ExemploTest::SetUp()
     XServerTest::SetUp();
     if (HasFatalFailure())
         return;
-    startExemplo("C.UTF-8");
+    startExemplo({"LC_ALL", "C.UTF-8"});
     if (HasFatalFailure())
         return;
     ASSERT_EQ(helpText(true), program_->takeOutput(helpText(true).size(), eventTimeout));
@@ -129,9 +125,9 @@ void ExemploTest::TearDown()
         saveAsPpm(last, name + ".ppm");
 }
 
-void ExemploTest::startExemplo(const std::string &locale)
+void ExemploTest::startExemplo(const EnvironmentSetting &locale)
 {
-    program_ = launchExemplo(environmentFor(locale));
+    program_ = launchExemplo(locale);
     ASSERT_TRUE(waitUntil([&] {
         program_->readAvailable();
         if (auto found = x_->findTopLevelWindow(windowTitle))

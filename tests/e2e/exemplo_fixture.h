@@ -36,8 +36,8 @@ class XServerTest : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    std::unique_ptr<RunningProgram> launchExemplo(const std::vector<EnvironmentSetting> &settings);
-    std::vector<EnvironmentSetting> environmentFor(const std::string &locale) const;
+    // Exemplo on this server; `locale` is the one locale variable it gets.
+    std::unique_ptr<RunningProgram> launchExemplo(const EnvironmentSetting &locale);
 
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XDisplay> x_;
@@ -54,7 +54,7 @@ protected:
 
     // Starts the program and waits for its window and the first frame; the help text is
     // left unread on the console.
-    void startExemplo(const std::string &locale);
+    void startExemplo(const EnvironmentSetting &locale);
 
     void type(KeySymbol keysym, const std::vector<KeySymbol> &modifiers = {});
     // Types the key and expects exactly `output` as the program's next console bytes.

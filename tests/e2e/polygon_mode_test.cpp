@@ -10,7 +10,7 @@ static std::vector<Probe> outlineProbes(const ViewMap &v)
 {
     return {
         {"inside the central cube's front face", v.column(-0.25), v.row(-0.25), colour::black},
-        {"central cube's left edge", v.column(-0.5), v.row(-0.25), Rgb{1, 1, 0}, v.column(-0.5) - 1},
+        {"central cube's left edge", v.column(-0.5), v.row(-0.25), colour::yellow, v.column(-0.5) - 1},
         {"central cube's right edge", v.column(0.5), v.row(-0.25), colour::green, v.column(0.5) - 1},
         {"red X axis, drawn alike in every mode", v.column(2.5), v.row(0), colour::red, std::nullopt, v.row(0) - 1},
     };

@@ -21,14 +21,11 @@ class HelpAtStart : public Startup, public ::testing::WithParamInterface<LocaleC
 
 TEST_P(HelpAtStart, IsWrittenExactlyOnceInTheTerminalsCharacterSet)
 {
-    program_ = launchExemplo({{"DISPLAY", server_->displayName()}, GetParam().setting});
-    ASSERT_TRUE(waitUntil([&] { return x_->findTopLevelWindow("Exemplo").has_value(); }));
-    window_ = *x_->findTopLevelWindow("Exemplo");
-    ASSERT_TRUE(waitForProbes(defaultFrameProbes(view())).empty());
+    startExemplo(GetParam().setting);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(waitUntilStill().empty());
 
     EXPECT_EQ(helpText(GetParam().utf8), program_->standardOutput());
-    x_->focus(window_);
     type(XK_Escape);
     ASSERT_TRUE(program_->waitForExit(eventTimeout));
     EXPECT_EQ(helpText(GetParam().utf8), program_->standardOutput());
@@ -44,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, HelpAtStart,
 
 TEST_F(Startup, OpensA400By400WindowTitledExemploAtTheTopLeft)
 {
-    startExemplo("C.UTF-8");
+    startExemplo({"LC_ALL", "C.UTF-8"});
     ASSERT_FALSE(HasFatalFailure());
     const auto geometry = x_->geometry(window_);
     ASSERT_TRUE(geometry);
@@ -56,7 +53,7 @@ TEST_F(Startup, OpensA400By400WindowTitledExemploAtTheTopLeft)
 
 TEST_F(Startup, FirstFrameShowsTheSceneAtItsDefaultsAndAtRest)
 {
-    startExemplo("C.UTF-8");
+    startExemplo({"LC_ALL", "C.UTF-8"});
     ASSERT_FALSE(HasFatalFailure());
     const Capture still = waitUntilStill();
     ASSERT_FALSE(still.empty()) << "the figure moves although nothing was pressed";
