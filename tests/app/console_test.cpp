@@ -11,28 +11,12 @@
 
 #include "app/console.h"
 #include "console_capture.h"
+#include "expected_help.h"
 
 namespace {
 
-// The help with its three accented letters spelt as the given bytes.
-std::string helpWith(const std::string &aAcute, const std::string &cCedilla, const std::string &aTilde)
-{
-    return "\n\nDesenho de um quadrado\n"
-           "h,H - Ajuda \n"
-           "F1  - Reiniciar \n"
-           "F2  - Poligono Fill \n"
-           "F3  - Poligono Line \n"
-           "F4  - Poligono Point \n"
-           "+   - Aumentar tamanho dos Cubos\n"
-           "-   - Diminuir tamanho dos Cubos\n"
-           "i,I - Reiniciar Vari" + aAcute + "veis\n"
-           "p,p - Iniciar/Parar movimento dos cubinhos\n"
-           "ESC - Sair\n"
-           "teclas do rato para iniciar/parar rota" + cCedilla + aTilde + "o e alternar eixos\n";
-}
-
-const std::string helpInWindows1252 = helpWith("\xE1", "\xE7", "\xE3");
-const std::string helpInUtf8 = helpWith("\xC3\xA1", "\xC3\xA7", "\xC3\xA3");
+const std::string helpInWindows1252 = expectedHelp(false);
+const std::string helpInUtf8 = expectedHelp(true);
 
 struct LocaleCase {
     const char *variable;

@@ -12,28 +12,6 @@ static const char *const windowTitle = "Exemplo";
 static const Milliseconds stillnessSpan{400};
 static const Milliseconds quietSpan{400};
 
-std::string helpText(bool utf8)
-{
-    const std::string aAcute = utf8 ? "\xC3\xA1" : "\xE1";
-    const std::string cCedilla = utf8 ? "\xC3\xA7" : "\xE7";
-    const std::string aTilde = utf8 ? "\xC3\xA3" : "\xE3";
-    return "\n\nDesenho de um quadrado\n"
-           "h,H - Ajuda \n"
-           "F1  - Reiniciar \n"
-           "F2  - Poligono Fill \n"
-           "F3  - Poligono Line \n"
-           "F4  - Poligono Point \n"
-           "+   - Aumentar tamanho dos Cubos\n"
-           "-   - Diminuir tamanho dos Cubos\n"
-           "i,I - Reiniciar Vari" +
-           aAcute +
-           "veis\n"
-           "p,p - Iniciar/Parar movimento dos cubinhos\n"
-           "ESC - Sair\n"
-           "teclas do rato para iniciar/parar rota" +
-           cCedilla + aTilde + "o e alternar eixos\n";
-}
-
 std::string keyEcho(char key)
 {
     return std::string("Carregou na tecla ") + key + "\n";
@@ -107,7 +85,7 @@ void ExemploTest::SetUp()
     startExemplo({"LC_ALL", "C.UTF-8"});
     if (HasFatalFailure())
         return;
-    ASSERT_EQ(helpText(true), program_->takeOutput(helpText(true).size(), eventTimeout));
+    ASSERT_EQ(expectedHelp(true), program_->takeOutput(expectedHelp(true).size(), eventTimeout));
 }
 
 void ExemploTest::TearDown()

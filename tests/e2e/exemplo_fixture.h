@@ -12,11 +12,8 @@
 
 #include "capture.h"
 #include "child_process.h"
+#include "expected_help.h"
 #include "x_display.h"
-
-// The help text as written in a UTF-8 locale, or otherwise with the accented letters as
-// single Windows-1252 bytes.
-std::string helpText(bool utf8);
 
 std::string keyEcho(char key);
 std::string specialKeyEcho(int glutCode);

@@ -25,10 +25,10 @@ TEST_P(HelpAtStart, IsWrittenExactlyOnceInTheTerminalsCharacterSet)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(waitUntilStill().empty());
 
-    EXPECT_EQ(helpText(GetParam().utf8), program_->standardOutput());
+    EXPECT_EQ(expectedHelp(GetParam().utf8), program_->standardOutput());
     type(XK_Escape);
     ASSERT_TRUE(program_->waitForExit(eventTimeout));
-    EXPECT_EQ(helpText(GetParam().utf8), program_->standardOutput());
+    EXPECT_EQ(expectedHelp(GetParam().utf8), program_->standardOutput());
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, HelpAtStart,

@@ -1,0 +1,24 @@
+// The help text as the console must show it, in UTF-8 or in Windows-1252, for the tests
+// that read it from the handlers and from the running program.
+#pragma once
+
+#include <string>
+
+inline std::string expectedHelp(bool utf8)
+{
+    const std::string aAcute = utf8 ? "\xC3\xA1" : "\xE1";
+    const std::string cCedilla = utf8 ? "\xC3\xA7" : "\xE7";
+    const std::string aTilde = utf8 ? "\xC3\xA3" : "\xE3";
+    return "\n\nDesenho de um quadrado\n"
+           "h,H - Ajuda \n"
+           "F1  - Reiniciar \n"
+           "F2  - Poligono Fill \n"
+           "F3  - Poligono Line \n"
+           "F4  - Poligono Point \n"
+           "+   - Aumentar tamanho dos Cubos\n"
+           "-   - Diminuir tamanho dos Cubos\n"
+           "i,I - Reiniciar Vari" + aAcute + "veis\n"
+           "p,p - Iniciar/Parar movimento dos cubinhos\n"
+           "ESC - Sair\n"
+           "teclas do rato para iniciar/parar rota" + cCedilla + aTilde + "o e alternar eixos\n";
+}
