@@ -141,13 +141,18 @@ static std::vector<std::string> programEnvironment(const std::vector<Environment
     return environment;
 }
 
-RunningProgram::RunningProgram(const std::string &path, const std::vector<EnvironmentSetting> &settings)
+RunningProgram::RunningProgram(const std::string &path, const std::vector<EnvironmentSetting> &settings,
+                               const std::vector<std::string> &arguments)
 {
     const std::vector<std::string> environment = programEnvironment(settings);
     std::vector<char *> envp;
     for (const std::string &entry : environment)
         envp.push_back(const_cast<char *>(entry.c_str()));
     envp.push_back(nullptr);
+    std::vector<char *> argv{const_cast<char *>(path.c_str())};
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
 
     int outPipe[2];
     int errPipe[2];
@@ -162,8 +167,7 @@ RunningProgram::RunningProgram(const std::string &path, const std::vector<Enviro
         redirectToNull(STDIN_FILENO);
         redirect(outPipe[1], STDOUT_FILENO);
         redirect(errPipe[1], STDERR_FILENO);
-        char *const argv[] = {const_cast<char *>(path.c_str()), nullptr};
-        execve(path.c_str(), argv, envp.data());
+        execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(outPipe[1]);

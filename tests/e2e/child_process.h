@@ -40,7 +40,8 @@ struct EnvironmentSetting {
 // Standard output is read as a stream with a cursor: "take" calls consume from it.
 class RunningProgram {
 public:
-    RunningProgram(const std::string &path, const std::vector<EnvironmentSetting> &settings);
+    RunningProgram(const std::string &path, const std::vector<EnvironmentSetting> &settings,
+                   const std::vector<std::string> &arguments = {});
     ~RunningProgram();
     RunningProgram(const RunningProgram &) = delete;
     RunningProgram &operator=(const RunningProgram &) = delete;

@@ -1,5 +1,9 @@
 // Start-up as a person sees it: the help on the console once, in the terminal's
 // character set, then the 400 by 400 window titled "Exemplo" with the scene at rest.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <X11/keysym.h>
 #include <sys/wait.h>
 
@@ -59,3 +63,38 @@ TEST_F(Startup, FirstFrameShowsTheSceneAtItsDefaultsAndAtRest)
     ASSERT_FALSE(still.empty()) << "the figure moves although nothing was pressed";
     EXPECT_EQ(std::vector<std::string>{}, failedProbes(still, defaultFrameProbes(view())));
 }
+
+// The command line goes to GLUT untouched: its own options act, anything else is ignored.
+struct CommandLineCase {
+    const char *name;
+    bool displayInEnvironment;
+    std::vector<std::string> arguments;  // "DISPLAY" stands for the test server's name
+};
+
+class CommandLine : public XServerTest, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLine, OpensTheWindowAndWritesTheHelpOnce)
+{
+    std::vector<std::string> arguments = GetParam().arguments;
+    for (std::string &argument : arguments) {
+        if (argument == "DISPLAY")
+            argument = server_->displayName();
+    }
+    std::optional<std::string> display;
+    if (GetParam().displayInEnvironment)
+        display = server_->displayName();
+    RunningProgram program(EXEMPLO_PATH, {{"DISPLAY", display}, {"LC_ALL", "C.UTF-8"}}, arguments);
+
+    EXPECT_TRUE(waitUntil([&] {
+        program.readAvailable();
+        return x_->findTopLevelWindow("Exemplo").has_value();
+    })) << "no window; the program wrote to stderr: " << program.standardError();
+    EXPECT_EQ(expectedHelp(true), program.takeOutput(expectedHelp(true).size(), eventTimeout));
+    EXPECT_TRUE(program.isRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    ::testing::Values(CommandLineCase{"GlutDisplayOption", false, {"-display", "DISPLAY"}},
+                      CommandLineCase{"WordsOfNoMeaning", true, {"extra", "--words", "-x", ""}}),
+    [](const ::testing::TestParamInfo<CommandLineCase> &info) { return info.param.name; });
