@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh run
 # Same build folder as scripts/test.sh, so each reuses what the other has built.
 cmake -S . -B build
 cmake --build build --target exemplo -j"$(nproc)"
