@@ -5,6 +5,9 @@
 
 #if defined(__APPLE__)
 #include <GLUT/glut.h>
-#else
+#elif __has_include(<GL/glut.h>)
 #include <GL/glut.h>
+#else
+// freeglut installed from its own sources has no GL/glut.h, only its own header.
+#include <GL/freeglut.h>
 #endif
