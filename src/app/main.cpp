@@ -3,7 +3,7 @@
 // every handler and hands over to GLUT's loop.
 #include <cstdlib>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "app/startup.h"
 #include "glut_api.h"
 #include "input/keyboard.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "glut_api.h"
 #include "scene/scene_state.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "console_capture.h"
 #include "input/keyboard.h"
 #include "recording_glut.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "console_capture.h"
 #include "expected_help.h"
 
