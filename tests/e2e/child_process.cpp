@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 extern char **environ;
 
@@ -141,15 +142,20 @@ static std::vector<std::string> programEnvironment(const std::vector<Environment
     return environment;
 }
 
-RunningProgram::RunningProgram(const std::string &path, const std::vector<EnvironmentSetting> &settings,
-                               const std::vector<std::string> &arguments)
+RunningProgram::RunningProgram(const std::vector<std::string> &command, const std::vector<EnvironmentSetting> &settings,
+                               const std::vector<std::string> &arguments, std::string lineEnd)
+    : lineEnd_(std::move(lineEnd))
 {
+    if (command.empty())
+        throw std::invalid_argument("no program to run");
     const std::vector<std::string> environment = programEnvironment(settings);
     std::vector<char *> envp;
     for (const std::string &entry : environment)
         envp.push_back(const_cast<char *>(entry.c_str()));
     envp.push_back(nullptr);
-    std::vector<char *> argv{const_cast<char *>(path.c_str())};
+    std::vector<char *> argv;
+    for (const std::string &word : command)
+        argv.push_back(const_cast<char *>(word.c_str()));
     for (const std::string &argument : arguments)
         argv.push_back(const_cast<char *>(argument.c_str()));
     argv.push_back(nullptr);
@@ -167,7 +173,7 @@ RunningProgram::RunningProgram(const std::string &path, const std::vector<Enviro
         redirectToNull(STDIN_FILENO);
         redirect(outPipe[1], STDOUT_FILENO);
         redirect(errPipe[1], STDERR_FILENO);
-        execve(path.c_str(), argv.data(), envp.data());
+        execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(outPipe[1]);
@@ -251,11 +257,11 @@ std::string RunningProgram::takeOutput(std::size_t count, Milliseconds timeout)
     return taken;
 }
 
-static std::size_t countLines(const std::string &text, std::size_t from)
+static std::size_t countLines(const std::string &text, std::size_t from, const std::string &lineEnd)
 {
     std::size_t lines = 0;
-    for (std::size_t i = from; i < text.size(); ++i)
-        lines += text[i] == '\n';
+    for (std::size_t at = text.find(lineEnd, from); at != std::string::npos; at = text.find(lineEnd, at + lineEnd.size()))
+        ++lines;
     return lines;
 }
 
@@ -265,16 +271,16 @@ std::vector<std::string> RunningProgram::takeLines(std::size_t count, Millisecon
         [&] {
             const bool running = isRunning();
             readAvailable();
-            return countLines(stdout_, consumed_) >= count || !running;
+            return countLines(stdout_, consumed_, lineEnd_) >= count || !running;
         },
         timeout);
     std::vector<std::string> lines;
     while (lines.size() < count) {
-        const std::size_t end = stdout_.find('\n', consumed_);
+        const std::size_t end = stdout_.find(lineEnd_, consumed_);
         if (end == std::string::npos)
             break;
         lines.push_back(stdout_.substr(consumed_, end - consumed_));
-        consumed_ = end + 1;
+        consumed_ = end + lineEnd_.size();
     }
     return lines;
 }

@@ -37,11 +37,19 @@ struct EnvironmentSetting {
 
 // The program under test, started with a clean environment: the locale and display
 // variables of whoever runs the tests are dropped, and only the given settings apply.
-// Standard output is read as a stream with a cursor: "take" calls consume from it.
+// Standard output is read as a stream with a cursor: "take" calls consume from it, and
+// its lines end in `lineEnd`.
 class RunningProgram {
 public:
+    // `command` is the program itself, or a launcher (found on PATH) and its arguments
+    // followed by the program; `arguments` come after it.
+    RunningProgram(const std::vector<std::string> &command, const std::vector<EnvironmentSetting> &settings,
+                   const std::vector<std::string> &arguments = {}, std::string lineEnd = "\n");
     RunningProgram(const std::string &path, const std::vector<EnvironmentSetting> &settings,
-                   const std::vector<std::string> &arguments = {});
+                   const std::vector<std::string> &arguments = {})
+        : RunningProgram(std::vector<std::string>{path}, settings, arguments)
+    {
+    }
     ~RunningProgram();
     RunningProgram(const RunningProgram &) = delete;
     RunningProgram &operator=(const RunningProgram &) = delete;
@@ -57,10 +65,11 @@ public:
     // the time runs out or the program ends first.
     std::string takeOutput(std::size_t count, Milliseconds timeout);
 
-    // Waits for `count` complete unread lines and consumes them, line feeds dropped.
+    // Waits for `count` complete unread lines and consumes them, line ends dropped. A line
+    // that ends otherwise than in `lineEnd` runs on into the next one.
     std::vector<std::string> takeLines(std::size_t count, Milliseconds timeout);
 
-    // Consumes lines up to and including `line` (without its line feed) and returns
+    // Consumes lines up to and including `line` (without its line end) and returns
     // the ones before it; std::nullopt if it does not come in time.
     std::optional<std::vector<std::string>> takeLinesUntil(const std::string &line, Milliseconds timeout);
 
@@ -78,5 +87,6 @@ private:
     std::string stderr_;
     std::size_t consumed_ = 0;
     std::optional<int> status_;
+    std::string lineEnd_;
 };
 

@@ -56,14 +56,16 @@ class WithoutADisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(WithoutADisplay, FailsWithGlutsMessageAndNoHelp)
 {
+    if (underWine())
+        GTEST_SKIP() << "a Windows program always has its desktop; without an X display it is Wine that fails";
     const std::optional<std::string> display =
         GetParam().displaySet ? std::optional<std::string>(unusedDisplay()) : std::nullopt;
-    RunningProgram program(EXEMPLO_PATH, {{"DISPLAY", display}, {"LC_ALL", "C.UTF-8"}});
-    const auto status = program.waitForExit(eventTimeout);
+    const auto program = startProgram({{"DISPLAY", display}, {"LC_ALL", "C.UTF-8"}});
+    const auto status = program->waitForExit(eventTimeout);
     ASSERT_TRUE(status) << "the program did not end without a display";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << "wait status " << *status;
-    EXPECT_NE(std::string::npos, program.standardError().find("failed to open display")) << program.standardError();
-    EXPECT_EQ("", program.standardOutput());
+    EXPECT_NE(std::string::npos, program->standardError().find("failed to open display")) << program->standardError();
+    EXPECT_EQ("", program->standardOutput());
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, WithoutADisplay,

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 static const char *const windowTitle = "Exemplo";
@@ -12,21 +13,89 @@ static const char *const windowTitle = "Exemplo";
 static const Milliseconds stillnessSpan{400};
 static const Milliseconds quietSpan{400};
 
+static std::string environmentValue(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::vector<std::string> programCommand()
+{
+    std::vector<std::string> command;
+    const std::string launcher = environmentValue("EXEMPLO_LAUNCHER");
+    if (!launcher.empty())
+        command.push_back(launcher);
+    const std::string program = environmentValue("EXEMPLO_PROGRAM");
+    command.push_back(program.empty() ? EXEMPLO_PATH : program);
+    return command;
+}
+
+bool underWine()
+{
+    return environmentValue("EXEMPLO_PLATFORM") == "windows";
+}
+
+std::string lineEnd()
+{
+    return underWine() ? "\r\n" : "\n";
+}
+
+static std::string withLineEnds(const std::string &text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? lineEnd() : std::string(1, c);
+    return out;
+}
+
+std::string helpAsWritten(bool utf8Terminal)
+{
+    return withLineEnds(expectedHelp(utf8Terminal && !underWine()));
+}
+
+std::unique_ptr<RunningProgram> startProgram(const std::vector<EnvironmentSetting> &settings,
+                                             const std::vector<std::string> &arguments)
+{
+    return std::make_unique<RunningProgram>(programCommand(), settings, arguments, lineEnd());
+}
+
+// Wine shows the program its own path on drive Z:, with backslashes.
+static std::string pathAsWindowsSeesIt(std::string path)
+{
+    for (char &c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+    return "Z:" + path;
+}
+
+std::string standardErrorOtherThanWarnings(RunningProgram &program)
+{
+    std::string text = program.standardError();
+    if (!underWine())
+        return text;
+    const std::string warning = "freeglut (" + pathAsWindowsSeesIt(programCommand().back()) +
+                                "): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect" +
+                                lineEnd() + "This is quite likely caused by a bad '-display' parameter" + lineEnd();
+    const std::size_t at = text.find(warning);
+    return at == std::string::npos ? text : text.erase(at, warning.size());
+}
+
 std::string keyEcho(char key)
 {
-    return std::string("Carregou na tecla ") + key + "\n";
+    return std::string("Carregou na tecla ") + key + lineEnd();
 }
 
 std::string specialKeyEcho(int glutCode)
 {
-    return "Carregou na tecla especial " + std::to_string(glutCode) + "\n";
+    return "Carregou na tecla especial " + std::to_string(glutCode) + lineEnd();
 }
 
 std::string mouseEcho(int glutButton, int state, int x, int y)
 {
     char line[96];
-    std::snprintf(line, sizeof line, "Mouse button:%d state:%d coord:%d %d\n", glutButton, state, x, y);
-    return line;
+    std::snprintf(line, sizeof line, "Mouse button:%d state:%d coord:%d %d", glutButton, state, x, y);
+    return line + lineEnd();
 }
 
 std::vector<Probe> defaultFrameProbes(const ViewMap &v)
@@ -71,8 +140,7 @@ void XServerTest::SetUp()
 
 std::unique_ptr<RunningProgram> XServerTest::launchExemplo(const EnvironmentSetting &locale)
 {
-    return std::make_unique<RunningProgram>(EXEMPLO_PATH,
-                                            std::vector<EnvironmentSetting>{{"DISPLAY", server_->displayName()}, locale});
+    return startProgram({{"DISPLAY", server_->displayName()}, locale});
 }
 
 // ---- the program running ----
@@ -85,7 +153,7 @@ void ExemploTest::SetUp()
     startExemplo({"LC_ALL", "C.UTF-8"});
     if (HasFatalFailure())
         return;
-    ASSERT_EQ(expectedHelp(true), program_->takeOutput(expectedHelp(true).size(), eventTimeout));
+    ASSERT_EQ(helpAsWritten(true), program_->takeOutput(helpAsWritten(true).size(), eventTimeout));
 }
 
 void ExemploTest::TearDown()

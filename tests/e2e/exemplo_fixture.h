@@ -15,6 +15,32 @@
 #include "expected_help.h"
 #include "x_display.h"
 
+// The program under test comes from the environment, so that one suite runs against
+// several builds: EXEMPLO_PROGRAM is its path (by default the native build), EXEMPLO_LAUNCHER
+// a command that runs it (such as wine; none by default), and EXEMPLO_PLATFORM is "windows"
+// for a Windows build.
+std::vector<std::string> programCommand();
+// True for the Windows program, which runs here under Wine. Tests of what Windows does not
+// have (Unix signals, X11 display options) skip themselves with GTEST_SKIP() on it.
+bool underWine();
+
+// A console program on Windows writes in text mode: every line feed reaches the console,
+// a pipe or a file as CR LF.
+std::string lineEnd();
+
+// The help as the program writes it to the tests' pipe. On Unix it follows the terminal's
+// character set; on Windows a pipe always gets the Windows-1252 bytes, whatever the locale.
+std::string helpAsWritten(bool utf8Terminal);
+
+// Starts the program under test with these environment settings and arguments.
+std::unique_ptr<RunningProgram> startProgram(const std::vector<EnvironmentSetting> &settings,
+                                             const std::vector<std::string> &arguments = {});
+
+// What the program wrote on standard error, less freeglut's one harmless warning under Wine
+// (it cannot ask Wine's display driver for the screen's size), which is dropped only in its
+// exact words.
+std::string standardErrorOtherThanWarnings(RunningProgram &program);
+
 std::string keyEcho(char key);
 std::string specialKeyEcho(int glutCode);
 std::string mouseEcho(int glutButton, int state, int x, int y);

@@ -26,7 +26,7 @@ static bool startsTheSmallCubes(char letter)
 static std::string outputOfLetter(char letter)
 {
     const bool printsHelp = letter == 'h' || letter == 'H';
-    return (printsHelp ? expectedHelp(true) : std::string()) + keyEcho(letter);
+    return (printsHelp ? helpAsWritten(true) : std::string()) + keyEcho(letter);
 }
 
 static KeyGroup lowerCaseLetters()

@@ -18,5 +18,6 @@ TEST_F(Smoke, StartsWithHelpOnceAndItsWindowThenEscapeEndsItWithStatusOne)
     ASSERT_TRUE(status) << "the program did not end on ESC";
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(1, WEXITSTATUS(*status));
-    EXPECT_EQ(expectedHelp(true), program_->standardOutput());
+    EXPECT_EQ(helpAsWritten(true), program_->standardOutput());
+    EXPECT_EQ("", standardErrorOtherThanWarnings(*program_));
 }

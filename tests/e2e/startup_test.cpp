@@ -1,5 +1,6 @@
 // Start-up as a person sees it: the help on the console once, in the terminal's
-// character set, then the 400 by 400 window titled "Exemplo" with the scene at rest.
+// character set (on Windows, redirected to our pipe, in Windows-1252 whatever the locale),
+// then the 400 by 400 window titled "Exemplo" with the scene at rest.
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,10 +30,10 @@ TEST_P(HelpAtStart, IsWrittenExactlyOnceInTheTerminalsCharacterSet)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(waitUntilStill().empty());
 
-    EXPECT_EQ(expectedHelp(GetParam().utf8), program_->standardOutput());
+    EXPECT_EQ(helpAsWritten(GetParam().utf8), program_->standardOutput());
     type(XK_Escape);
     ASSERT_TRUE(program_->waitForExit(eventTimeout));
-    EXPECT_EQ(expectedHelp(GetParam().utf8), program_->standardOutput());
+    EXPECT_EQ(helpAsWritten(GetParam().utf8), program_->standardOutput());
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, HelpAtStart,
@@ -49,8 +50,17 @@ TEST_F(Startup, OpensA400By400WindowTitledExemploAtTheTopLeft)
     ASSERT_FALSE(HasFatalFailure());
     const auto geometry = x_->geometry(window_);
     ASSERT_TRUE(geometry);
-    EXPECT_EQ(0, geometry->x);
-    EXPECT_EQ(0, geometry->y);
+    if (underWine()) {
+        // On Windows (0, 0) is where the window's frame starts; the drawing area, which is
+        // what X shows us, sits inside it: past the left border and below the title bar.
+        EXPECT_GT(geometry->x, 0);
+        EXPECT_LT(geometry->x, 16);
+        EXPECT_GT(geometry->y, geometry->x);
+        EXPECT_LT(geometry->y, 64);
+    } else {
+        EXPECT_EQ(0, geometry->x);
+        EXPECT_EQ(0, geometry->y);
+    }
     EXPECT_EQ(400, geometry->width);
     EXPECT_EQ(400, geometry->height);
 }
@@ -75,6 +85,8 @@ class CommandLine : public XServerTest, public ::testing::WithParamInterface<Com
 
 TEST_P(CommandLine, OpensTheWindowAndWritesTheHelpOnce)
 {
+    if (underWine() && !GetParam().displayInEnvironment)
+        GTEST_SKIP() << "-display is GLUT's X11 option; a Windows program has no display to choose";
     std::vector<std::string> arguments = GetParam().arguments;
     for (std::string &argument : arguments) {
         if (argument == "DISPLAY")
@@ -83,14 +95,14 @@ TEST_P(CommandLine, OpensTheWindowAndWritesTheHelpOnce)
     std::optional<std::string> display;
     if (GetParam().displayInEnvironment)
         display = server_->displayName();
-    RunningProgram program(EXEMPLO_PATH, {{"DISPLAY", display}, {"LC_ALL", "C.UTF-8"}}, arguments);
+    const auto program = startProgram({{"DISPLAY", display}, {"LC_ALL", "C.UTF-8"}}, arguments);
 
     EXPECT_TRUE(waitUntil([&] {
-        program.readAvailable();
+        program->readAvailable();
         return x_->findTopLevelWindow("Exemplo").has_value();
-    })) << "no window; the program wrote to stderr: " << program.standardError();
-    EXPECT_EQ(expectedHelp(true), program.takeOutput(expectedHelp(true).size(), eventTimeout));
-    EXPECT_TRUE(program.isRunning());
+    })) << "no window; the program wrote to stderr: " << program->standardError();
+    EXPECT_EQ(helpAsWritten(true), program->takeOutput(helpAsWritten(true).size(), eventTimeout));
+    EXPECT_TRUE(program->isRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(
