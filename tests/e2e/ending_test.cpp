@@ -28,6 +28,12 @@ TEST_F(Ending, ClosingTheWindowEndsWithStatusZeroAndEveryLineWrittenBefore)
     type(XK_x);
     type(XK_y);
     type(XK_z);
+    if (underWine()) {
+        // Wine hands a window manager's close straight to the window, ahead of key events
+        // still queued in its server (on Windows both would go through the one input queue),
+        // so here the keys must have arrived first. The lines are then checked as before.
+        ASSERT_TRUE(waitUntil([&] { return program_->unreadOutput().size() >= 3 * keyEcho('x').size(); }));
+    }
     x_->requestClose(window_);
     const auto status = program_->waitForExit(eventTimeout);
     ASSERT_TRUE(status) << "the program did not end when its window was closed";

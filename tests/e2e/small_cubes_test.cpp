@@ -95,7 +95,7 @@ protected:
         std::vector<std::string> trace;
         int shiftEchoes = 0;
         for (const std::string &line : before.value_or(std::vector<std::string>{})) {
-            if (line + "\n" == specialKeyEcho(glutShiftLeft))
+            if (line + lineEnd() == specialKeyEcho(glutShiftLeft))
                 ++shiftEchoes;
             else
                 trace.push_back(line);
