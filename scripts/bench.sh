@@ -16,6 +16,7 @@ rounds=5
 rest_seconds=10
 animate_seconds=10
 settle_seconds=1
+profile_seconds=10
 frame_repetitions=5
 frame_min_time=0.2
 build_dir=build/bench/release
@@ -23,7 +24,7 @@ own_build=yes
 while [ $# -gt 0 ]; do
     case $1 in
     --quick)
-        rounds=1 rest_seconds=1 animate_seconds=2 settle_seconds=0.5
+        rounds=1 rest_seconds=1 animate_seconds=2 settle_seconds=0.5 profile_seconds=2
         frame_repetitions=1 frame_min_time=0.001
         ;;
     --build-dir)
@@ -54,6 +55,8 @@ program_colour=ff00ff
 floor_colour=ffffff
 # The small cubes' trace lines, one per tick while they move.
 trace_line='^(###)?[0-9]+\.[0-9]{6}$'
+# perf samples the CPU time every 50 microseconds, so each sample stands for that much.
+sample_period_ns=50000
 
 fail() {
     echo "bench: $*" >&2
@@ -230,6 +233,19 @@ for round in $(seq "$rounds"); do
     record steady_memory "$(memory_kib "$program_pid" VmRSS)" "$(memory_kib "$floor_pid" VmRSS)"
     stop_both
 done
+
+# --- Where the time goes: both once more, everything moving, sampled by perf -------------
+echo "Profile"
+start_program
+start_floor
+animate_program
+perf record -q -e cpu-clock -c "$sample_period_ns" -o "$work/program.perf" -p "$program_pid" -- sleep "$profile_seconds" \
+    >"$work/program.perf.log" 2>&1 &
+profile_pid=$!
+perf record -q -e cpu-clock -c "$sample_period_ns" -o "$work/floor.perf" -p "$floor_pid" -- sleep "$profile_seconds" \
+    >"$work/floor.perf.log" 2>&1 || true
+wait "$profile_pid" || true
+stop_both
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=
@@ -319,6 +335,49 @@ for series in program/fill program/line program/point floor; do
 done >"$out/frame-cost.dat"
 gnuplot -e "data='$out/frame-cost.dat'; output='$out/frame-cost.png'" bench/frame_cost.gnuplot
 
+# cpu_by_place FILE: % of one core spent in each place, from perf's samples per library.
+cpu_by_place() {
+    perf report -i "$1" --no-children --sort dso -n -q --stdio -g none 2>/dev/null |
+        awk -v period="$sample_period_ns" -v span="$profile_seconds" '
+            function place(library) {
+                if (library ~ /^exemplo/) return "own"
+                if (library ~ /swrast|^\[JIT\]|GLX|glapi|GLdispatch|LLVM|gallium|drm/) return "driver"
+                if (library ~ /glut|X11|xcb|Xext|Xi|Xau|Xdmcp|Xrandr|Xxf86/) return "x"
+                if (library ~ /^\[kernel|^\[vdso/) return "kernel"
+                return "libc"
+            }
+            NF >= 3 { samples[place($3)] += $2; total += $2 }
+            END {
+                for (p in samples) printf "%s %.3f\n", p, 100 * samples[p] * period / 1e9 / span
+                printf "total %.3f\n", 100 * total * period / 1e9 / span
+            }'
+}
+
+profile_rows() {
+    local place label program_share floor_share
+    if [ ! -s "$work/program.perf" ] || [ ! -s "$work/floor.perf" ]; then
+        echo "perf could not sample the two programs here: $(head -n 1 "$work/program.perf.log")"
+        return
+    fi
+    cpu_by_place "$work/program.perf" >"$work/program.places"
+    cpu_by_place "$work/floor.perf" >"$work/floor.places"
+    echo "| Where the CPU goes, % of one core | Exemplo | Floor | Exemplo − floor |"
+    echo "|---|---|---|---|"
+    while IFS=: read -r place label; do
+        program_share=$(awk -v p="$place" '$1 == p { print $2 }' "$work/program.places")
+        floor_share=$(awk -v p="$place" '$1 == p { print $2 }' "$work/floor.places")
+        awk -v l="$label" -v a="${program_share:-0}" -v b="${floor_share:-0}" \
+            'BEGIN { printf "| %s | %.3f | %.3f | %+.3f |\n", l, a, b, a - b }'
+    done <<'EOF'
+own:Own code (exemplo, exemplo_floor)
+driver:GL driver (swrast_dri and the drawing code llvmpipe compiles, GLX, glapi, LLVM)
+x:GLUT, Xlib and xcb
+libc:C and C++ libraries (copies and locks for the driver, printf)
+kernel:Kernel (system calls, thread switches)
+total:Total
+EOF
+}
+
 own_allocations=$(awk '{ print $6 }' "$work/frames" | stats | awk '{ print $3 }')
 driver_allocations() {
     awk -v s="$1" '$1 == s { print $7 }' "$work/frames" | spread '%.0f'
@@ -343,6 +402,13 @@ measured_rounds=$(column_of startup 2 | wc -l)
     row steady_memory "Steady resident memory (VmRSS), MiB" '%.1f' 0.0009765625 '≤ 1.05x'
     cadence_row
     echo "| Heap allocations per frame in Exemplo's own code | $own_allocations | – | – | 0 |"
+    echo
+    echo "## Where the time goes"
+    echo
+    echo "Both programs once more, side by side with everything moving, sampled by"
+    echo "\`perf record -e cpu-clock\` every 50 µs of CPU time for ${profile_seconds} s, by the library the samples fell in."
+    echo
+    profile_rows
     echo
     echo "## One frame off-screen"
     echo
