@@ -19,7 +19,7 @@ settle_seconds=1
 profile_seconds=10
 frame_repetitions=5
 frame_min_time=0.2
-build_dir=build/bench/release
+build_dir=build/bench-release
 own_build=yes
 while [ $# -gt 0 ]; do
     case $1 in

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Builds Exemplo with warnings as errors and runs every test: handlers, frames rendered
-# off-screen, and the real program driven in a private X server.
+# off-screen, and the real program driven in a private X server. The benchmarks are built
+# too and run once in their quickest form, so that they keep working; their figures are
+# not judged here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh run test
-cmake -S . -B build -DEXEMPLO_WARNINGS_AS_ERRORS=ON
+scripts/install-deps.sh run test bench
+cmake -S . -B build -DEXEMPLO_WARNINGS_AS_ERRORS=ON -DEXEMPLO_BUILD_BENCHMARKS=ON
 cmake --build build -j"$(nproc)"
+# Before the tests, so that CTest's summary stays the last word of the run.
+bash scripts/bench.sh --quick --build-dir build >build/bench-quick.log 2>&1 ||
+    { cat build/bench-quick.log >&2; echo "test: the quick benchmark run failed" >&2; exit 1; }
+echo "Benchmarks built and run once: build/bench/report.md"
 ctest --test-dir build --output-on-failure
