@@ -81,34 +81,18 @@ xvfb_pid=
 watcher_pid=
 program_pid=
 floor_pid=
+profile_pid=
 
-cleanup() {
-    local pid
-    for pid in $watcher_pid $program_pid $floor_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in $watcher_pid $program_pid $floor_pid $xvfb_pid; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+background_pid_names=(watcher_pid profile_pid program_pid floor_pid xvfb_pid)
+. scripts/private-x.sh
 
-# --- One private X server, as scripts/tour.sh starts it ---------------------------------
-mkfifo "$work/displayfd" "$work/watch"
-Xvfb -displayfd 3 -screen 0 1320x480x24 -br -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-if ! read -r -t "$startup_timeout" display_number <"$work/displayfd" || [ -z "$display_number" ]; then
-    cat "$work/xvfb.log" >&2
-    fail "Xvfb did not start"
-fi
-export DISPLAY=":$display_number"
+# --- One private X server, black, wide enough for both windows side by side ----------------
+start_private_x 1320x480x24 "$startup_timeout" -br
+mkfifo "$work/watch"
 
 glxinfo -B >"$work/glxinfo" 2>&1 || true
 renderer=$(sed -n 's/^OpenGL renderer string: //p' "$work/glxinfo")
-mesa_version=$(grep -o -m1 'Mesa [0-9][0-9.]*' "$work/glxinfo" || true)
+mesa_version=$(grep -o -m1 'Mesa [0-9][0-9.]*' "$work/glxinfo" | cut -d' ' -f2 || true)
 
 # --- Helpers for the rounds ---------------------------------------------------------------
 
@@ -245,6 +229,7 @@ profile_pid=$!
 perf record -q -e cpu-clock -c "$sample_period_ns" -o "$work/floor.perf" -p "$floor_pid" -- sleep "$profile_seconds" \
     >"$work/floor.perf.log" 2>&1 || true
 wait "$profile_pid" || true
+profile_pid=
 stop_both
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
