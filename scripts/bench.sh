@@ -378,6 +378,15 @@ measured_rounds=$(column_of startup 2 | wc -l)
     echo "the two starts first taking turns. Each figure is the median with the [smallest–largest]"
     echo "across rounds; each ratio is Exemplo / floor within a round, so both saw the same load."
     echo
+    echo "- CPU: run time of every thread of the process, to the nanosecond (\`/proc/PID/task/*/schedstat\`;"
+    echo "  the utime and stime of \`/proc/PID/stat\` move in 10 ms steps, too coarse at 1-2% of a core),"
+    echo "  over the same span for both. At rest nothing moves; while everything moves the small"
+    echo "  cubes slide (p) and the figure turns about X (left button). The floor draws the same frame throughout."
+    echo "- Start-up: a watcher reads the window centre's pixel on the X screen every millisecond, from"
+    echo "  just before the exec until the first frame's colour shows there."
+    echo "- Memory: VmHWM and VmRSS of \`/proc/PID/status\` at the end of each round."
+    echo "- Ticks: the small cubes' trace lines, one per tick, counted while everything moves."
+    echo
     echo "| Figure | Exemplo | Floor | Ratio | Target |"
     echo "|---|---|---|---|---|"
     row cpu_rest "CPU at rest, % of one core (${rest_seconds} s)" '%.2f' 1 '≤ 1.15x'
