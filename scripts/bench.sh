@@ -106,7 +106,7 @@ start_watched() {
     exec 4<"$work/watch"
     read -r line <&4 && [ "$line" = ready ] || fail "the start-up watcher could not watch the screen"
     launched=$EPOCHREALTIME
-    "$@" >"$work/$name.out" 2>&1 &
+    "$@" >"$work/$name.out" 2>&1 4<&- &
     started_pid=$!
     if ! read -r seen <&4; then
         cat "$work/$name.out" >&2
