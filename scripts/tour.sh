@@ -29,32 +29,9 @@ program_pid=
 search_pid=
 capture_pid=
 
-cleanup() {
-    local pid
-    for pid in $capture_pid $search_pid $program_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in $capture_pid $search_pid $program_pid $xvfb_pid; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# Turn signals into an ordinary exit, so that the EXIT trap cleans up after them too.
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-# -displayfd lets Xvfb pick a free display and tells us its number once it accepts
-# clients, so there is neither a guessed number nor a sleep. If Xvfb dies first, the
-# pipe closes and the read fails.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-if ! read -r -t "$startup_timeout" display_number <"$work/displayfd" || [ -z "$display_number" ]; then
-    cat "$work/xvfb.log" >&2
-    fail "Xvfb did not start"
-fi
-export DISPLAY=":$display_number"
+background_pid_names=(capture_pid search_pid program_pid xvfb_pid)
+. scripts/private-x.sh
+start_private_x 640x480x24 "$startup_timeout"
 
 "$program" "$@" >"$transcript" 2>&1 &
 program_pid=$!
