@@ -29,6 +29,17 @@ std::string mouseEcho(int glutButton, int state, int x, int y)
     return line;
 }
 
+std::optional<TracePoint> tracePoint(const std::string &line)
+{
+    const bool outward = line.rfind("###", 0) == 0;
+    const std::string number = outward ? line.substr(3) : line;
+    double offset = 0;
+    char rest = 0;
+    if (std::sscanf(number.c_str(), "%lf%c", &offset, &rest) != 1)
+        return std::nullopt;
+    return TracePoint{offset, outward};
+}
+
 std::vector<Probe> defaultFrameProbes(const ViewMap &v)
 {
     const int centreX = v.column(0);

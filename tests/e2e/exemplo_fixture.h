@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@
 std::string keyEcho(char key);
 std::string specialKeyEcho(int glutCode);
 std::string mouseEcho(int glutButton, int state, int x, int y);
+
+// A line of the small cubes' trace: "3.900000" on the way in, "###0.900002" on the way out.
+struct TracePoint {
+    double offset;
+    bool outward;
+};
+
+// The point a trace line gives, or std::nullopt for any other line.
+std::optional<TracePoint> tracePoint(const std::string &line);
 
 // GLUT reports the modifier keys themselves as special keys.
 inline constexpr int glutShiftLeft = 112;
