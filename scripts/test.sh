@@ -12,3 +12,6 @@ ctest --test-dir build --output-on-failure
 
 # AddressSanitizer and UndefinedBehaviorSanitizer on every suite, then a minute of fuzzing.
 bash scripts/test-sanitized.sh 60
+
+# A minute of the real program animating under input; the README shows a longer run.
+bash scripts/soak.sh 60

@@ -16,15 +16,6 @@ static int exitCode(const std::optional<int> &status)
     return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
-static std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 // The console's last words: whole lines only, the expected echoes in order, and between
 // them the small cubes' trace with no line missing (each point one step from the last).
 static void expectEchoesAmongAnUnbrokenTrace(const std::string &output, const std::vector<std::string> &echoes)

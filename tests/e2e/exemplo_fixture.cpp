@@ -29,6 +29,15 @@ std::string mouseEcho(int glutButton, int state, int x, int y)
     return line;
 }
 
+std::vector<std::string> splitLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
 std::optional<TracePoint> tracePoint(const std::string &line)
 {
     const bool outward = line.rfind("###", 0) == 0;

@@ -20,6 +20,9 @@ std::string keyEcho(char key);
 std::string specialKeyEcho(int glutCode);
 std::string mouseEcho(int glutButton, int state, int x, int y);
 
+// The complete lines of a text, without their line feeds; a last line without one is left out.
+std::vector<std::string> splitLines(const std::string &text);
+
 // A line of the small cubes' trace: "3.900000" on the way in, "###0.900002" on the way out.
 struct TracePoint {
     double offset;
