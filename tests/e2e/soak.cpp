@@ -143,34 +143,37 @@ TEST_F(Soak, RunsWithoutGrowingOrLosingALineAndResetsToTheFirstFrame)
     // Mesa's and the C library's heaps settle within the first half minute or so.
     const auto warmUp = start + std::chrono::seconds(std::min(60, soakSeconds / 2));
     auto nextReport = start;
-    long baselineKiB = -1;
-    long latestKiB = -1;
-    long peakKiB = -1;
+    std::vector<long> settledKiB;  // one sample a round after the warm-up
     int rounds = 0;
     while (Clock::now() < end && !HasFailure()) {
         round(rounds % roundsPerReset == roundsPerReset - 1);
         ++rounds;
         const auto now = Clock::now();
-        latestKiB = residentKiB(program_->pid());
-        if (now >= warmUp && baselineKiB < 0)
-            baselineKiB = latestKiB;
-        if (baselineKiB >= 0)
-            peakKiB = std::max(peakKiB, latestKiB);
+        const long kiB = residentKiB(program_->pid());
+        if (now >= warmUp)
+            settledKiB.push_back(kiB);
         if (now >= nextReport) {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - start).count();
-            std::printf("soak: %4llds  %5d rounds  RSS %ld KiB\n", static_cast<long long>(seconds), rounds, latestKiB);
+            std::printf("soak: %4llds  %5d rounds  RSS %ld KiB\n", static_cast<long long>(seconds), rounds, kiB);
             std::fflush(stdout);
             nextReport = now + std::chrono::seconds(5);
         }
     }
     ASSERT_FALSE(HasFailure());
-    ASSERT_GE(baselineKiB, 0) << "the run ended before the warm-up did";
+    ASSERT_GE(settledKiB.size(), 3u) << "the run ended before the warm-up did";
 
+    // Freed window buffers come and go by a megabyte or so between samples; what a leak
+    // raises is the floor. So the lowest sample of the last third against that of the first.
+    const std::size_t third = settledKiB.size() / 3;
+    const long firstFloorKiB = *std::min_element(settledKiB.begin(), settledKiB.begin() + third);
+    const long lastFloorKiB = *std::min_element(settledKiB.end() - third, settledKiB.end());
+    const long highestKiB = *std::max_element(settledKiB.begin(), settledKiB.end());
     std::printf("soak: %d rounds, %ld keys and %ld buttons sent, %ld echo lines and %ld trace lines read\n", rounds,
                 keysSent_, buttonsSent_, linesMatched_, traceLines_);
-    std::printf("soak: RSS after warm-up %ld KiB, at the end %ld KiB, highest %ld KiB: growth %ld KiB (limit %ld)\n",
-                baselineKiB, latestKiB, peakKiB, latestKiB - baselineKiB, allowedGrowthKiB);
-    EXPECT_LT(latestKiB - baselineKiB, allowedGrowthKiB) << "the program kept growing";
+    std::printf("soak: RSS after warm-up: lowest %ld KiB early, %ld KiB late, highest %ld KiB; growth %ld KiB "
+                "(limit %ld)\n",
+                firstFloorKiB, lastFloorKiB, highestKiB, lastFloorKiB - firstFloorKiB, allowedGrowthKiB);
+    EXPECT_LT(lastFloorKiB - firstFloorKiB, allowedGrowthKiB) << "the program kept growing";
 
     // Whatever went before, a reset must bring back the very first frame.
     key(XK_i, {"Carregou na tecla i"});
