@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds Exemplo with warnings as errors and runs every test: handlers, frames rendered
-# off-screen, and the real program driven in a private X server; then the same for the
-# Windows program, cross-built here and run under Wine. The benchmarks are built too and
-# run once in their quickest form, so that they keep working; their figures are not judged.
+# off-screen, and the real program driven in a private X server; the same for the Windows
+# program, cross-built here and run under Wine; the hardening runs (every suite under the
+# sanitizers, generated event sequences, a soak). The benchmarks are built too and run once
+# in their quickest form, so that they keep working; their figures are not judged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh run test windows bench
+scripts/install-deps.sh run test windows bench harden
 
 # The Windows program first: the native configure below names it, which adds its checks
 # and the Wine run of the end-to-end tests (labels windows and wine).
@@ -15,8 +16,16 @@ bash scripts/build-windows.sh
 cmake -S . -B build -DEXEMPLO_WARNINGS_AS_ERRORS=ON -DEXEMPLO_BUILD_BENCHMARKS=ON \
     -DEXEMPLO_WINDOWS_PROGRAM="$PWD/build-windows/exemplo.exe"
 cmake --build build -j"$(nproc)"
-# Before the tests, so that CTest's summary stays the last word of the run.
+
 bash scripts/bench.sh --quick --build-dir build >build/bench-quick.log 2>&1 ||
     { cat build/bench-quick.log >&2; echo "test: the quick benchmark run failed" >&2; exit 1; }
 echo "Benchmarks built and run once: build/bench/report.md"
+
+# AddressSanitizer and UndefinedBehaviorSanitizer on every suite, then a minute of fuzzing.
+bash scripts/test-sanitized.sh 60
+
+# A minute of the real program animating under input; the README shows a longer run.
+bash scripts/soak.sh 60
+
+# Last, so that CTest's summary is the last word of the run.
 ctest --test-dir build --output-on-failure

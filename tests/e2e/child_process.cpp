@@ -68,7 +68,7 @@ static void stopProcess(pid_t pid, int signal, Milliseconds grace)
 
 // ---- Xvfb ----
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(const std::vector<std::string> &extraArguments)
 {
     int displayPipe[2];
     makePipe(displayPipe);
@@ -85,8 +85,12 @@ XvfbServer::XvfbServer()
         redirectToNull(STDERR_FILENO);
         const std::string fdText = std::to_string(displayFd);
         // Room for a 400 by 800 window: pixels off the screen cannot be read back.
-        execl(XVFB_PATH, XVFB_PATH, "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-              static_cast<char *>(nullptr));
+        std::vector<const char *> argv = {XVFB_PATH, "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+                                          "-nolisten", "tcp"};
+        for (const std::string &argument : extraArguments)
+            argv.push_back(argument.c_str());
+        argv.push_back(nullptr);
+        execv(XVFB_PATH, const_cast<char *const *>(argv.data()));
         _exit(127);
     }
     close(displayPipe[1]);
@@ -234,6 +238,12 @@ std::string RunningProgram::unreadOutput()
 {
     readAvailable();
     return stdout_.substr(consumed_);
+}
+
+void RunningProgram::sendSignal(int signal)
+{
+    if (isRunning())
+        kill(pid_, signal);
 }
 
 bool RunningProgram::isRunning()

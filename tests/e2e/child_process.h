@@ -13,10 +13,11 @@
 #include "waiting.h"
 
 // An X server of our own on a display number it picks itself, so that tests run in
-// parallel never share one. Stopped when the object goes.
+// parallel never share one. Stopped when the object goes. `extraArguments` go to Xvfb
+// as they are, e.g. {"-extension", "GLX"} for a server without OpenGL.
 class XvfbServer {
 public:
-    XvfbServer();
+    explicit XvfbServer(const std::vector<std::string> &extraArguments = {});
     ~XvfbServer();
     XvfbServer(const XvfbServer &) = delete;
     XvfbServer &operator=(const XvfbServer &) = delete;
@@ -76,6 +77,9 @@ public:
     // The raw wait status once the program has ended, std::nullopt if it is still running.
     std::optional<int> waitForExit(Milliseconds timeout);
     bool isRunning();
+
+    pid_t pid() const { return pid_; }
+    void sendSignal(int signal);
 
 private:
     void reap(bool block);

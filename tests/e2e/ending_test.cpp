@@ -1,7 +1,11 @@
-// The ways the program ends: ESC, the window being closed, and no display to open.
+// The ways the program ends: ESC, the window being closed, a signal, and no display or
+// no GLX to open a window on. Whatever ends it, every line it wrote arrives whole.
 #include <X11/keysym.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <cmath>
 
 #include "exemplo_fixture.h"
 
@@ -12,6 +16,34 @@ static int exitCode(const std::optional<int> &status)
     return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
+// The console's last words: whole lines only, the expected echoes in order, and between
+// them the small cubes' trace with no line missing (each point one step from the last).
+static void expectEchoesAmongAnUnbrokenTrace(const std::string &output, const std::vector<std::string> &echoes)
+{
+    EXPECT_TRUE(output.empty() || output.back() == '\n') << "a line was cut short: " << output;
+    std::vector<std::string> echoed;
+    std::optional<TracePoint> last;
+    for (const std::string &line : splitLines(output)) {
+        const std::optional<TracePoint> point = tracePoint(line);
+        if (!point) {
+            echoed.push_back(line);
+            continue;
+        }
+        if (last) {
+            EXPECT_NEAR(0.1, std::fabs(point->offset - last->offset), 1e-3) << "a trace line is missing before " << line;
+        }
+        last = point;
+    }
+    EXPECT_EQ(echoes, echoed);
+}
+
+// The small X cube has left its first place, two ticks in at least: proof on screen that
+// "p" was handled, without reading the console.
+static bool smallCubesHaveMoved(const Capture &capture, const ViewMap &view)
+{
+    return isNear(capture.at(view.column(4), view.row(0.1)), colour::black);
+}
+
 TEST_F(Ending, EscapeEndsWithStatusOneAndNoEcho)
 {
     typeAndExpect(XK_a, keyEcho('a'));
@@ -20,6 +52,17 @@ TEST_F(Ending, EscapeEndsWithStatusOneAndNoEcho)
     ASSERT_TRUE(status) << "the program did not end on ESC";
     EXPECT_EQ(1, exitCode(status));
     EXPECT_EQ("", program_->unreadOutput());
+}
+
+TEST_F(Ending, EscapeWhileTheCubesSlideEndsAtOnceWithWholeLinesAndNoEcho)
+{
+    typeAndExpect(XK_p, keyEcho('p'));
+    ASSERT_EQ(3u, program_->takeLines(3, eventTimeout).size()) << "the small cubes did not start";
+    type(XK_Escape);
+    const auto status = program_->waitForExit(eventTimeout);
+    ASSERT_TRUE(status) << "the program did not end on ESC";
+    EXPECT_EQ(1, exitCode(status));
+    expectEchoesAmongAnUnbrokenTrace(program_->unreadOutput(), {});
 }
 
 // Keys typed just before the close are not waited for: their echoes must still all arrive.
@@ -40,6 +83,56 @@ TEST_F(Ending, ClosingTheWindowEndsWithStatusZeroAndEveryLineWrittenBefore)
     EXPECT_EQ(0, exitCode(status));
     EXPECT_EQ(keyEcho('x') + keyEcho('y') + keyEcho('z'), program_->unreadOutput());
 }
+
+TEST_F(Ending, ClosingTheWindowWhileTheCubesSlideDeliversEveryLine)
+{
+    type(XK_p);
+    type(XK_x);
+    ASSERT_FALSE(waitForCapture([&](const Capture &capture) { return smallCubesHaveMoved(capture, view()); }).empty())
+        << "the small cubes did not start";
+    if (underWine()) {
+        // As above: under Wine the close would overtake a key still queued in its server.
+        ASSERT_TRUE(waitUntil([&] { return program_->unreadOutput().find(keyEcho('x')) != std::string::npos; }));
+    }
+    x_->requestClose(window_);
+    const auto status = program_->waitForExit(eventTimeout);
+    ASSERT_TRUE(status) << "the program did not end when its window was closed";
+    EXPECT_EQ(0, exitCode(status));
+    expectEchoesAmongAnUnbrokenTrace(program_->unreadOutput(), {"Carregou na tecla p", "Carregou na tecla x"});
+}
+
+// Signals end the program by their default action, which flushes nothing: only what has
+// already reached the pipe survives. Kept in a suite of their own, for platforms without
+// POSIX signals to leave out.
+struct SignalCase {
+    const char *name;
+    int signal;
+};
+
+class EndingOnASignal : public ExemploTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(EndingOnASignal, LosesNoLineWrittenBeforeIt)
+{
+    if (underWine())
+        GTEST_SKIP() << "Windows has no Unix signals: a signal sent to Wine's process is not one the program sees";
+    type(XK_x);
+    type(XK_p);
+    // The console is not read before the signal: the screen shows that both keys were
+    // handled, so both echoes and the first trace lines have been written.
+    ASSERT_FALSE(waitForCapture([&](const Capture &capture) { return smallCubesHaveMoved(capture, view()); }).empty())
+        << "the small cubes did not start";
+    program_->sendSignal(GetParam().signal);
+    const auto status = program_->waitForExit(eventTimeout);
+    ASSERT_TRUE(status) << "the program did not end on the signal";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam().signal) << "wait status " << *status;
+    const std::string output = program_->unreadOutput();
+    expectEchoesAmongAnUnbrokenTrace(output, {"Carregou na tecla x", "Carregou na tecla p"});
+    EXPECT_NE(std::string::npos, output.find("Carregou na tecla p\n4.000000\n3.900000\n")) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingOnASignal,
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT}),
+                         [](const ::testing::TestParamInfo<SignalCase> &info) { return info.param.name; });
 
 // A display number nobody serves: neither its socket nor its lock file exists.
 static std::string unusedDisplay()
@@ -78,3 +171,18 @@ INSTANTIATE_TEST_SUITE_P(Displays, WithoutADisplay,
                          ::testing::Values(NoDisplayCase{"Unset", false},
                                            NoDisplayCase{"NobodyServes", true}),
                          [](const ::testing::TestParamInfo<NoDisplayCase> &info) { return info.param.name; });
+
+// The server is there but offers no OpenGL: GLUT says why and ends the program before
+// the window, and so before the help.
+TEST(WithoutGlx, FailsWithGlutsReasonAndNoHelp)
+{
+    if (underWine())
+        GTEST_SKIP() << "GLX is an X11 matter: on Windows, OpenGL comes with the desktop, here through Wine";
+    XvfbServer server({"-extension", "GLX"});
+    const auto program = startProgram({{"DISPLAY", server.displayName()}, {"LC_ALL", "C.UTF-8"}});
+    const auto status = program->waitForExit(eventTimeout);
+    ASSERT_TRUE(status) << "the program did not end on a display without GLX";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << "wait status " << *status;
+    EXPECT_NE(std::string::npos, program->standardError().find("GLX extension not supported")) << program->standardError();
+    EXPECT_EQ("", program->standardOutput());
+}

@@ -98,6 +98,28 @@ std::string mouseEcho(int glutButton, int state, int x, int y)
     return line + lineEnd();
 }
 
+std::vector<std::string> splitLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const bool crlf = end > start && text[end - 1] == '\r';
+        lines.push_back(text.substr(start, end - start - (crlf ? 1 : 0)));
+    }
+    return lines;
+}
+
+std::optional<TracePoint> tracePoint(const std::string &line)
+{
+    const bool outward = line.rfind("###", 0) == 0;
+    const std::string number = outward ? line.substr(3) : line;
+    double offset = 0;
+    char rest = 0;
+    if (std::sscanf(number.c_str(), "%lf%c", &offset, &rest) != 1)
+        return std::nullopt;
+    return TracePoint{offset, outward};
+}
+
 std::vector<Probe> defaultFrameProbes(const ViewMap &v)
 {
     const int centreX = v.column(0);

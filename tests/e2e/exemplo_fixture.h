@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,19 @@ std::string standardErrorOtherThanWarnings(RunningProgram &program);
 std::string keyEcho(char key);
 std::string specialKeyEcho(int glutCode);
 std::string mouseEcho(int glutButton, int state, int x, int y);
+
+// The complete lines of a text, without their line ends (LF, or the CR LF of a Windows
+// program); a last line without one is left out.
+std::vector<std::string> splitLines(const std::string &text);
+
+// A line of the small cubes' trace: "3.900000" on the way in, "###0.900002" on the way out.
+struct TracePoint {
+    double offset;
+    bool outward;
+};
+
+// The point a trace line gives, or std::nullopt for any other line.
+std::optional<TracePoint> tracePoint(const std::string &line);
 
 // GLUT reports the modifier keys themselves as special keys.
 inline constexpr int glutShiftLeft = 112;

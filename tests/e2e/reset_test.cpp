@@ -2,8 +2,6 @@
 // view, the cubes take their first size and places again, and the trace stops.
 #include <X11/keysym.h>
 
-#include <cstdio>
-
 #include "exemplo_fixture.h"
 
 struct ResetCase {
@@ -11,14 +9,6 @@ struct ResetCase {
     KeySymbol key;
     std::vector<std::string> echoLines;  // without their line feeds
 };
-
-static bool isTraceLine(const std::string &line)
-{
-    const std::string number = line.rfind("###", 0) == 0 ? line.substr(3) : line;
-    float value = 0;
-    char rest = 0;
-    return std::sscanf(number.c_str(), "%f%c", &value, &rest) == 1;
-}
 
 class Reset : public ExemploTest, public ::testing::WithParamInterface<ResetCase> {};
 
@@ -43,7 +33,7 @@ TEST_P(Reset, StopsEverythingAndBringsBackTheFirstFrame)
     ASSERT_TRUE(before) << "no echo for the reset key";
     std::vector<std::string> echoes;
     for (const std::string &line : *before) {
-        if (!isTraceLine(line))
+        if (!tracePoint(line))
             echoes.push_back(line);
     }
     echoes.push_back(GetParam().echoLines.back());
