@@ -38,25 +38,49 @@ static HelpEncoding helpEncoding = HelpEncoding::windows1252;
 // output goes unbuffered: every line still reaches a pipe as soon as it is written.
 static const int lineBuffering = _IONBF;
 
+// A console gets the help from us directly, in its own code page or as wide characters.
+// Through the C library the bytes would meet a conversion of its own on the way (Wine's
+// reads them as Latin-1), and on code page 850 or 65001 a letter would come out wrong.
+static bool helpGoesToConsole = false;
+
 static HelpEncoding chooseHelpEncoding()
 {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
-    const bool isConsole = GetConsoleMode(output, &mode) != 0;
-    return helpEncodingForWindows(isConsole, isConsole ? GetConsoleOutputCP() : 0);
+    helpGoesToConsole = GetConsoleMode(output, &mode) != 0;
+    return helpEncodingForWindows(helpGoesToConsole, helpGoesToConsole ? GetConsoleOutputCP() : 0);
+}
+
+// The console gets the CR LF that the C library's text mode gives every other line.
+template <typename Text>
+static Text withCarriageReturns(const Text &line)
+{
+    Text out;
+    for (const auto character : line) {
+        if (character == '\n')
+            out += '\r';
+        out += character;
+    }
+    return out;
 }
 
 static void writeHelpLine(const char *line)
 {
-    if (helpEncoding != HelpEncoding::wideCharacters) {
+    if (!helpGoesToConsole) {
         std::fputs(encodeLine(line, helpEncoding).c_str(), stdout);
         return;
     }
     // Straight to the console, so whatever printf has buffered must go first.
     std::fflush(stdout);
-    const std::wstring wide = widenLine(line);
+    const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD written = 0;
-    WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    if (helpEncoding == HelpEncoding::wideCharacters) {
+        const std::wstring wide = withCarriageReturns(widenLine(line));
+        WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    } else {
+        const std::string bytes = withCarriageReturns(encodeLine(line, helpEncoding));
+        WriteConsoleA(console, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
 }
 
 #else

@@ -146,8 +146,32 @@ static std::vector<std::string> programEnvironment(const std::vector<Environment
     return environment;
 }
 
+// The master side of a new pseudo-terminal, and the name of its other side for the child.
+static int openTerminal(std::string &terminalName)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        throw systemError("posix_openpt");
+    const char *name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    if (name == nullptr) {
+        close(master);
+        throw systemError("pseudo-terminal");
+    }
+    terminalName = name;
+    return master;
+}
+
+// Runs in the child: a session of its own, whose controlling terminal becomes its output.
+static void redirectToTerminal(const std::string &terminalName, int target)
+{
+    setsid();
+    const int terminal = open(terminalName.c_str(), O_RDWR);
+    if (terminal >= 0)
+        redirect(terminal, target);
+}
+
 RunningProgram::RunningProgram(const std::vector<std::string> &command, const std::vector<EnvironmentSetting> &settings,
-                               const std::vector<std::string> &arguments, std::string lineEnd)
+                               const std::vector<std::string> &arguments, std::string lineEnd, OutputTo outputTo)
     : lineEnd_(std::move(lineEnd))
 {
     if (command.empty())
@@ -164,9 +188,13 @@ RunningProgram::RunningProgram(const std::vector<std::string> &command, const st
         argv.push_back(const_cast<char *>(argument.c_str()));
     argv.push_back(nullptr);
 
-    int outPipe[2];
+    int outPipe[2] = {-1, -1};
     int errPipe[2];
-    makePipe(outPipe);
+    std::string terminalName;
+    if (outputTo == OutputTo::terminal)
+        outPipe[0] = openTerminal(terminalName);
+    else
+        makePipe(outPipe);
     makePipe(errPipe);
 
     pid_ = fork();
@@ -175,12 +203,16 @@ RunningProgram::RunningProgram(const std::vector<std::string> &command, const st
     if (pid_ == 0) {
         dieWithParent();
         redirectToNull(STDIN_FILENO);
-        redirect(outPipe[1], STDOUT_FILENO);
+        if (outputTo == OutputTo::terminal)
+            redirectToTerminal(terminalName, STDOUT_FILENO);
+        else
+            redirect(outPipe[1], STDOUT_FILENO);
         redirect(errPipe[1], STDERR_FILENO);
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    close(outPipe[1]);
+    if (outPipe[1] >= 0)
+        close(outPipe[1]);
     close(errPipe[1]);
     stdoutFd_ = outPipe[0];
     stderrFd_ = errPipe[0];

@@ -1,5 +1,5 @@
 // The two processes an end-to-end test runs: a private Xvfb and Exemplo itself, with its
-// console on pipes so that a test can read every byte the program writes.
+// console on pipes (or on a terminal) so that a test can read every byte the program writes.
 #pragma once
 
 #include <sys/types.h>
@@ -36,6 +36,10 @@ struct EnvironmentSetting {
     std::optional<std::string> value;
 };
 
+// Where the program's standard output goes: a pipe, or a terminal of its own (a
+// pseudo-terminal whose master side we read) as when a person starts it from a shell.
+enum class OutputTo { pipe, terminal };
+
 // The program under test, started with a clean environment: the locale and display
 // variables of whoever runs the tests are dropped, and only the given settings apply.
 // Standard output is read as a stream with a cursor: "take" calls consume from it, and
@@ -45,7 +49,8 @@ public:
     // `command` is the program itself, or a launcher (found on PATH) and its arguments
     // followed by the program; `arguments` come after it.
     RunningProgram(const std::vector<std::string> &command, const std::vector<EnvironmentSetting> &settings,
-                   const std::vector<std::string> &arguments = {}, std::string lineEnd = "\n");
+                   const std::vector<std::string> &arguments = {}, std::string lineEnd = "\n",
+                   OutputTo outputTo = OutputTo::pipe);
     RunningProgram(const std::string &path, const std::vector<EnvironmentSetting> &settings,
                    const std::vector<std::string> &arguments = {})
         : RunningProgram(std::vector<std::string>{path}, settings, arguments)

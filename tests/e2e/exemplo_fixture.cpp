@@ -59,8 +59,7 @@ std::unique_ptr<RunningProgram> startProgram(const std::vector<EnvironmentSettin
     return std::make_unique<RunningProgram>(programCommand(), settings, arguments, lineEnd());
 }
 
-// Wine shows the program its own path on drive Z:, with backslashes.
-static std::string pathAsWindowsSeesIt(std::string path)
+std::string pathAsWindowsSeesIt(std::string path)
 {
     for (char &c : path) {
         if (c == '/')

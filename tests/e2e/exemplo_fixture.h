@@ -33,6 +33,9 @@ std::string lineEnd();
 // character set; on Windows a pipe always gets the Windows-1252 bytes, whatever the locale.
 std::string helpAsWritten(bool utf8Terminal);
 
+// A Unix path as Wine shows it to a Windows program: on drive Z:, with backslashes.
+std::string pathAsWindowsSeesIt(std::string path);
+
 // Starts the program under test with these environment settings and arguments.
 std::unique_ptr<RunningProgram> startProgram(const std::vector<EnvironmentSetting> &settings,
                                              const std::vector<std::string> &arguments = {});

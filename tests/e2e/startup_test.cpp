@@ -1,6 +1,8 @@
-// Start-up as a person sees it: the help on the console once, in the terminal's
-// character set (on Windows, redirected to our pipe, in Windows-1252 whatever the locale),
-// then the 400 by 400 window titled "Exemplo" with the scene at rest.
+// Start-up as a person sees it: the help on the console once, in the terminal's character
+// set (on Windows: on a console as its code page reads, redirected to our pipe in
+// Windows-1252 whatever the locale), then the 400 by 400 window titled "Exemplo" with the
+// scene at rest.
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,3 +112,73 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CommandLineCase{"GlutDisplayOption", false, {"-display", "DISPLAY"}},
                       CommandLineCase{"WordsOfNoMeaning", true, {"extra", "--words", "-x", ""}}),
     [](const ::testing::TestParamInfo<CommandLineCase> &info) { return info.param.name; });
+
+// Text as a terminal shows it: without spaces at the ends of lines, which it draws as blank
+// cells like the rest of the line and so does not send.
+static std::string withoutTrailingSpaces(const std::string &text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') {
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
+        }
+        out += c;
+    }
+    return out;
+}
+
+// What a terminal shows of what was written to it: without control sequences (escape, '[',
+// parameters, a final letter) and carriage returns.
+static std::string terminalText(const std::string &written)
+{
+    std::string text;
+    for (std::size_t at = 0; at < written.size(); ++at) {
+        if (written[at] == '\r')
+            continue;
+        if (written[at] == '\x1b' && at + 1 < written.size() && written[at + 1] == '[') {
+            at += 2;
+            while (at < written.size() && !std::isalpha(static_cast<unsigned char>(written[at])))
+                ++at;
+            continue;
+        }
+        text += written[at];
+    }
+    return withoutTrailingSpaces(text);
+}
+
+// A Windows console shows the help right only if the program writes it as the console's
+// output code page reads bytes, or as wide characters. Wine's console here is a terminal
+// in a UTF-8 locale: what the program writes to it reaches the terminal as UTF-8, so the
+// help must read there exactly as on a UTF-8 terminal, on each code page chosen with chcp.
+class HelpOnAConsole : public XServerTest, public ::testing::WithParamInterface<unsigned int> {};
+
+TEST_P(HelpOnAConsole, ReadsRightInTheConsolesCodePage)
+{
+    if (!underWine())
+        GTEST_SKIP() << "code pages are the Windows console's; on Unix the locale chooses, as tested above";
+    const std::vector<std::string> program = programCommand();
+    // Wine joins the words into cmd's command line, quoting the path if it holds a space.
+    RunningProgram console({program.front(), "cmd", "/c", "chcp", std::to_string(GetParam()), ">nul", "&",
+                            pathAsWindowsSeesIt(program.back())},
+                           {{"DISPLAY", server_->displayName()}, {"LANG", "C.UTF-8"}}, {}, "\n", OutputTo::terminal);
+
+    std::optional<WindowId> window;
+    ASSERT_TRUE(waitUntil([&] {
+        console.readAvailable();
+        window = x_->findTopLevelWindow("Exemplo");
+        return window.has_value();
+    })) << "no window; the program wrote to stderr: " << console.standardError();
+    const std::string help = withoutTrailingSpaces(expectedHelp(true));
+    waitUntil([&] { return terminalText(console.standardOutput()).size() >= help.size(); });
+    EXPECT_EQ(help, terminalText(console.standardOutput()));
+
+    x_->requestClose(*window);
+    EXPECT_TRUE(console.waitForExit(eventTimeout)) << "the program did not end when its window was closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, HelpOnAConsole,
+                         ::testing::Values(437u, 850u, 1252u, 65001u),
+                         [](const ::testing::TestParamInfo<unsigned int> &info) {
+                             return "CodePage" + std::to_string(info.param);
+                         });
