@@ -69,13 +69,15 @@ std::vector<Probe> readProbeTable(const std::string &name, const ViewMap &view)
     };
     std::vector<Probe> probes;
     for (const TableRow &row : readCaseTable(name, '|')) {
-        if (row.size() != 5 || colours.count(row[3]) == 0 || (row[4] != "" && row[4] != "left" && row[4] != "above"))
+        const std::string &also = row.size() == 5 ? row[4] : "";
+        if (row.size() != 5 || colours.count(row[3]) == 0 ||
+            (also != "" && also != "left" && also != "above" && also != "left above"))
             throw std::runtime_error(name + ": a probe must read WHAT | X | Y | COLOUR | ALSO, not: " + row[0]);
         Probe probe{row[0], pixelOf(row[1], &ViewMap::column, view, row[0]), pixelOf(row[2], &ViewMap::row, view, row[0]),
                     colours.at(row[3])};
-        if (row[4] == "left")
+        if (also.rfind("left", 0) == 0)
             probe.otherX = probe.x - 1;
-        else if (row[4] == "above")
+        if (also.find("above") != std::string::npos)
             probe.otherY = probe.y - 1;
         probes.push_back(probe);
     }
