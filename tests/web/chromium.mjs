@@ -13,7 +13,7 @@ function chromiumPath() {
 }
 
 export class Browser {
-    static async launch() {
+    static async launch(extraArguments = []) {
         const profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-chromium.'));
         const child = spawn(chromiumPath(), [
             '--headless=new',
@@ -31,6 +31,7 @@ export class Browser {
             '--mute-audio',
             `--user-data-dir=${profile}`,
             '--remote-debugging-pipe',
+            ...extraArguments,
             'about:blank',
         ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
         const browser = new Browser(child, profile);

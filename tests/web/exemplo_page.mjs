@@ -171,12 +171,13 @@ const stillnessSpan = 400;
 const quietSpan = 400;
 
 export class ExemploPage {
-    static async open() {
+    // `browserArguments`: more of Chromium's switches, for a browser unlike the usual one.
+    static async open(browserArguments = []) {
         const site = process.env.EXEMPLO_WEB_SITE;
         check(site, 'EXEMPLO_WEB_SITE names no site');
         const page = new ExemploPage();
         page.served = await serveSite(site);
-        page.browser = await Browser.launch();
+        page.browser = await Browser.launch(browserArguments);
         page.errors = [];
         page.browser.on('Runtime.exceptionThrown', (p) => page.errors.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text));
         await page.browser.send('Page.navigate', { url: page.served.url });

@@ -15,8 +15,9 @@ import {
 const cases = new Map();
 const skipped = [];
 
-function test(name, body) {
-    cases.set(name, body);
+// A case, and the Chromium switches it needs beyond the usual ones.
+function test(name, body, browserArguments = []) {
+    cases.set(name, { body, browserArguments });
 }
 
 // ---- the page itself ----
@@ -66,6 +67,15 @@ test('Page.KeepsTheBrowsersOwnReactionsAwayFromTheCanvas', async (page) => {
         return event.defaultPrevented; }).concat([true])`), 'the context menu over the canvas');
     await page.expectNoFurtherOutput();
 });
+
+test('Page.SaysPlainlyWhenTheBrowserHasNoWebGL', async (page) => {
+    await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say something');
+    checkEqual('Este navegador não tem WebGL (ou tem-no desligado): o Exemplo não pode desenhar aqui.',
+        await page.statusText(), 'the page without WebGL');
+    await page.expectNoFurtherOutput('no console lines without WebGL');
+    checkEqual(false, await page.evaluate(`Array.from(document.scripts).some((script) => /exemplo\\.js$/.test(script.src))`),
+        'the program was loaded all the same');
+}, ['--disable-webgl']);
 
 // ---- the frame ----
 
@@ -291,15 +301,15 @@ test('Ending.EscEndsTheRunWithStatusOneWithoutAnEchoAndNothingMoreHappens', asyn
 // ---- running one ----
 
 async function run(name) {
-    const body = cases.get(name);
-    if (!body) {
+    const found = cases.get(name);
+    if (!found) {
         console.error(`no case named ${name}`);
         return 2;
     }
-    const page = await ExemploPage.open();
+    const page = await ExemploPage.open(found.browserArguments);
     let status = 0;
     try {
-        await body(page);
+        await found.body(page);
         const thrown = page.errors.filter((e) => !/ExitStatus/.test(e));
         checkEqual([], thrown, 'errors thrown in the page');
     } catch (error) {
