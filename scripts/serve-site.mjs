@@ -49,4 +49,7 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
     }
     const { url } = await serveSite(directory, Number(port || 0));
     console.log(`Exemplo is at ${url} (Ctrl+C ends the server)`);
+    // Ctrl+C ends it even where the shell started it with interrupts ignored.
+    for (const signal of ['SIGINT', 'SIGTERM'])
+        process.on(signal, () => process.exit(0));
 }
