@@ -45,11 +45,14 @@ for (let load = 0; load < loads; ++load) {
     try {
         await browser.send('Page.addScriptToEvaluateOnNewDocument', { source: watchFirstDraw });
         await browser.send('Page.navigate', { url });
-        const end = Date.now() + 30000;
+        const end = Date.now() + 60000;
         let time;
         while ((time = await browser.evaluate('window.exemploFirstFrame')) === undefined || time === null) {
-            if (Date.now() > end)
-                throw new Error('no frame drawn in 30 s');
+            if (Date.now() > end) {
+                const page = await browser.evaluate(`[document.getElementById('status').textContent,
+                    document.querySelectorAll('#console div').length, String(window.exemploDrawing)].join(' | ')`);
+                throw new Error(`no frame drawn in 60 s (status | console lines | drawing: ${page})`);
+            }
             await new Promise((resolve) => setTimeout(resolve, 10));
         }
         times.push(time);

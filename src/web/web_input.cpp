@@ -81,7 +81,8 @@ EM_JS(void, exemploWebListen, (), {
         return c;
     }
     canvas.addEventListener('keydown', function(event) {
-        if (Module['exemploEnded'])
+        // X does not repeat a held modifier; an input method's keys are its own.
+        if (Module['exemploEnded'] || event.isComposing || (event.repeat && modifiers.hasOwnProperty(event.key)))
             return;
         var special = specialCode(event);
         var byte = special === null ? characterByte(event) : null;
