@@ -178,6 +178,35 @@ test('SmallCubes.OneFullCycleTracesEveryTickExactlyThenStartsOver', async (page)
     await page.expectNoFurtherOutput('no trace once stopped');
 });
 
+// Resetting while everything moves: the first frame again, and the trace stops.
+for (const [name, keysym, echoes] of [
+    ['LowerCaseI', 'i', [keyEchoLine(105)]],
+    ['UpperCaseI', 'I', [specialEchoLine(112), keyEchoLine(73)]],
+    ['F1', 'F1', [specialEchoLine(1)]],
+]) {
+    test(`Reset.${name}StopsEverythingAndBringsBackTheFirstFrame`, async (page) => {
+        await page.started();
+        await page.click('right', 30, 370);
+        await page.expectLines([mouseEchoLine(2, 0, 30, 370), mouseEchoLine(2, 1, 30, 370)], 'the right button');
+        for (let press = 0; press < 3; ++press) {
+            await page.type('plus');
+            await page.expectLines([specialEchoLine(112), keyEchoLine(43)], '+ echoed');
+        }
+        await page.type('p');
+        await page.expectLines([keyEchoLine(112)], 'p echoed');
+        await page.takeLines(3);
+        await page.waitUntilMoving('turning and sliding');
+        await page.type(keysym);
+        let before = [];
+        while (before[before.length - 1] !== echoes[echoes.length - 1])
+            before = before.concat(await page.takeLines(1));
+        checkEqual(echoes, before.filter((line) => !/^(###)?[0-9.]+$/.test(line)), 'the echo of the reset');
+        const still = await page.waitUntilStill('after the reset');
+        checkEqual([], failedProbes(still, probeTable('default_frame_probes.txt')), 'the first frame after the reset');
+        await page.expectNoFurtherOutput();
+    });
+}
+
 // ---- the mouse ----
 
 const axisButtons = [['X', 'left', 0, 'red X axis'], ['Y', 'middle', 1, 'green Y axis'], ['Z', 'right', 2, 'small Z cube over the centre']];
