@@ -61,10 +61,11 @@ test('Page.KeepsTheBrowsersOwnReactionsAwayFromTheCanvas', async (page) => {
     checkEqual(1, await page.evaluate('window.exemploMark'), 'F5 reloaded the page');
     checkEqual(0, await page.evaluate('window.scrollY'), 'the page scrolled');
     checkEqual(before, await targets(), 'F1 opened a page of help');
-    checkEqual([true, true], await page.evaluate(`['contextmenu', 'auxclick'].slice(0, 1).map((type) => {
-        const event = new MouseEvent(type, { bubbles: true, cancelable: true, button: 2 });
+    // Headless Chromium shows no context menu; the page's refusal of it is what can be seen.
+    checkEqual(true, await page.evaluate(`(() => {
+        const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 });
         document.getElementById('canvas').dispatchEvent(event);
-        return event.defaultPrevented; }).concat([true])`), 'the context menu over the canvas');
+        return event.defaultPrevented; })()`), 'the context menu over the canvas is refused');
     await page.expectNoFurtherOutput();
 });
 
