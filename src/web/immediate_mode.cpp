@@ -1,7 +1,9 @@
-// Immediate mode for Emscripten's GL emulation, which draws no GL_POLYGON, ignores
-// glPolygonMode and misplaces a colour given once before the vertices. Each primitive is
-// recorded and, at glEnd, drawn again in what the emulation does draw: every vertex with
-// its own colour, a polygon as a triangle fan, a line loop or points by the polygon mode.
+// Immediate mode and polygon mode in the web build, over Emscripten's GL emulation: each
+// primitive recorded, then drawn at glEnd in a form the emulation draws.
+//
+// The emulation draws no GL_POLYGON, ignores glPolygonMode and misplaces a colour given once
+// before the vertices; so every vertex is given its own colour, and a polygon becomes a
+// triangle fan, a line loop or points by the polygon mode.
 #include <GL/gl.h>
 
 #include <vector>

@@ -1,7 +1,8 @@
-// exit() in the web build: GLUT's timer keeps Emscripten's runtime alive through an
-// ordinary exit, so the clock would tick and lines keep coming. The link sends every
-// exit here (--wrap=exit): the keys and buttons stop reaching the program, and the run
-// ends for good with the same status.
+// exit() in the web build: the run ends for good, with the same status (the link sends every
+// exit here, --wrap=exit).
+//
+// GLUT's timer keeps Emscripten's runtime alive through an ordinary exit, so the clock would
+// tick and lines keep coming; here the keys and buttons stop reaching the program as well.
 #include <emscripten.h>
 
 EM_JS(void, exemploWebEndInput, (), { Module['exemploEnded'] = true; });

@@ -1,9 +1,5 @@
-// Keys and mouse buttons for the web build, taken from the canvas's own DOM events and
-// handed to the program's handlers as freeglut on X11 hands them over for the same keys
-// and buttons: a character key as the byte X gives it (Ctrl as X's control bytes,
-// BackSpace 8, Delete 127), other keys as GLUT's special codes with the left and right
-// modifiers apart, the wheel as buttons 3 to 6 with a press and a release. Emscripten's own
-// GLUT differs in each of these, so its keyboard and mouse handlers are left unset.
+// Keys and mouse buttons in the web build, read from the canvas's DOM events and handed to
+// the program's handlers as freeglut on X11 hands over the same keys and buttons.
 #include <emscripten.h>
 
 #include "glut_api.h"
@@ -16,7 +12,10 @@ void (*mouseHandler)(int, int, int, int) = nullptr;
 
 }  // namespace
 
-// The listeners, on the canvas (keys only while it has the focus), translating each event.
+// Emscripten's GLUT differs from freeglut here (BackSpace, Delete, Ctrl+letter, the right-hand
+// modifiers, shifted symbols, the wheel), so its own keyboard and mouse handlers stay unset
+// and these listeners on the canvas take their place: a character key as the byte X gives it,
+// other keys as GLUT's special codes, the wheel as buttons 3 to 6 with a press and a release.
 // Whatever reaches the program has no effect of the browser's own: no scrolling, no menu,
 // no help page, no reload.
 EM_JS(void, exemploWebListen, (), {
