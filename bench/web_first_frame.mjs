@@ -51,7 +51,7 @@ for (let load = 0; load < loads; ++load) {
             if (Date.now() > end) {
                 const page = await browser.evaluate(`[document.getElementById('status').textContent,
                     document.querySelectorAll('#console div').length, String(window.exemploDrawing)].join(' | ')`);
-                throw new Error(`no frame drawn in 60 s (status | console lines | drawing: ${page})`);
+                throw new Error(`no frame drawn in 60 s (status | console lines | drawing: ${page}); Chromium wrote:\n${browser.stderr.slice(-4000)}`);
             }
             await new Promise((resolve) => setTimeout(resolve, 10));
         }

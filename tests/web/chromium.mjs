@@ -15,6 +15,11 @@ function chromiumPath() {
 export class Browser {
     static async launch(extraArguments = []) {
         const profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-chromium.'));
+        // Headless, it needs no display; given one, ANGLE's SwiftShader tries to reach it and,
+        // failing (a private X server already gone, say), leaves the page without WebGL.
+        const environment = { ...process.env };
+        delete environment.DISPLAY;
+        delete environment.WAYLAND_DISPLAY;
         const child = spawn(chromiumPath(), [
             '--headless=new',
             // WebGL from the CPU: SwiftShader through ANGLE, on a machine with no GPU.
@@ -33,7 +38,7 @@ export class Browser {
             '--remote-debugging-pipe',
             ...extraArguments,
             'about:blank',
-        ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+        ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], env: environment });
         const browser = new Browser(child, profile);
         await browser.attach();
         return browser;
