@@ -170,9 +170,15 @@ installed_packages() {
     dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort
 }
 
-if dpkg-query -W -f='${Status}' exemplo 2>/dev/null | grep -q 'installed'; then
-    echo "Removing the exemplo package already installed, to install it afresh"
-    apt_get purge -y exemplo >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get could not purge exemplo"; }
+# apt knows a package installed from a file only while it is installed; dpkg purges it in
+# whatever state it was left.
+purge_exemplo() {
+    "${as_root[@]}" dpkg --purge exemplo >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg could not purge exemplo"; }
+}
+
+if dpkg-query -W -f='${Status}' exemplo 2>/dev/null | grep -qv 'not-installed'; then
+    echo "Purging the exemplo package found installed, to install it afresh"
+    purge_exemplo
 fi
 installed_packages >"$work/before"
 # The package's own folders, those that are not there yet, must go with it.
@@ -180,6 +186,8 @@ dpkg-deb -c "$deb" | awk '$1 ~ /^d/ { sub(/^\.\//, "/", $6); sub(/\/$/, "", $6);
     while read -r dir; do [ -e "$dir" ] || echo "$dir"; done >"$work/new-dirs"
 
 echo "Installing $deb"
+# As a user does on a machine that may not have read the archive's lists for a while.
+apt_get update >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get update failed"; }
 apt_get install -y "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get could not install the package"; }
 installed_packages >"$work/after"
 comm -13 "$work/before" "$work/after" | grep -vx exemplo >"$work/pulled" || true
@@ -212,7 +220,8 @@ check "exemplo from the PATH opens its window and writes its help (start-up test
 
 shows_its_manual_page() {
     MANWIDTH=80 man -P cat 6 exemplo >"$work/man-installed.txt" 2>&1 || { cat "$work/man-installed.txt" >&2; return 1; }
-    grep -q '^EXEMPLO(6)' "$work/man-installed.txt" && grep -q 'exemplo - ' "$work/man-installed.txt"
+    grep -q '^EXEMPLO(6)' "$work/man-installed.txt" && grep -Eq '^ +exemplo +- +a +coloured +cube' "$work/man-installed.txt" ||
+        { head -n 12 "$work/man-installed.txt" >&2; return 1; }
 }
 check "man 6 exemplo shows the page" shows_its_manual_page
 
@@ -232,21 +241,30 @@ check "apt-get remove leaves none of its $(wc -l <"$work/files") files" nothing_
 check "exemplo is no longer on the PATH" bash -c '! command -v exemplo'
 check "its manual page is gone" bash -c '! man -w 6 exemplo 2>/dev/null'
 
-apt_get purge -y exemplo >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get could not purge exemplo"; }
+purge_exemplo
+# The folders it brought are gone, unless a package installed since (a tool of these checks)
+# holds them too.
+folders_gone() {
+    local dir ok=0
+    while read -r dir; do
+        [ ! -e "$dir" ] || dpkg-query -S "$dir" >/dev/null 2>&1 || { echo "  $dir is still there" >&2; ok=1; }
+    done <"$work/new-dirs"
+    return $ok
+}
 purged() {
     ! dpkg-query -W -f='${Status}\n' exemplo 2>/dev/null | grep -qv '^unknown ok not-installed$' &&
-        ! compgen -G '/var/lib/dpkg/info/exemplo.*' >/dev/null &&
-        nothing_left "$work/new-dirs"
+        ! compgen -G '/var/lib/dpkg/info/exemplo.*' >/dev/null && folders_gone
 }
-check "apt-get purge leaves no trace in dpkg's records nor any of its own folders" purged
+check "purging leaves no trace in dpkg's records nor any of its own folders" purged
 
-# What apt brought for it is now unneeded, and apt would take it away again.
-autoremovable() {
+# What apt brought for it is marked as installed automatically, so that apt takes it away
+# again once nothing needs it.
+marked_automatic() {
     local stray
-    stray=$(comm -23 "$work/pulled" <(apt-get -s autoremove | awk '$1 == "Remv" { print $2 }' | sort))
-    [ -z "$stray" ] || { echo "  apt would keep:" $stray >&2; return 1; }
+    stray=$(comm -23 "$work/pulled" <(apt-mark showauto | sort))
+    [ -z "$stray" ] || { echo "  apt keeps these as if asked for:" $stray >&2; return 1; }
 }
-check "apt-get autoremove would take away what it brought" autoremovable
+check "what apt brought goes with apt-get autoremove" marked_automatic
 
 [ "$failures" -eq 0 ] || fail "$failures checks failed"
 echo "check-deb: the package installs, runs and leaves cleanly"
