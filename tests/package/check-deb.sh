@@ -140,9 +140,9 @@ manual_page_reads_cleanly() {
     grep -q '^EXEMPLO(6)' "$work/man.txt" && grep -q 'MIT licence' "$work/man.txt"
 }
 
-# Errors fail the check; warnings and notes are shown.
-lintian_finds_no_error() {
-    lintian --fail-on error --display-info "$deb" 2>&1 | grep -v 'running with root privileges' | tee "$work/lintian.txt"
+# Errors and warnings fail the check; notes are shown.
+lintian_is_satisfied() {
+    lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v 'running with root privileges' | tee "$work/lintian.txt"
     local status=${PIPESTATUS[0]}
     echo "  lintian: $(grep -c '^E: ' "$work/lintian.txt" || true) errors, $(grep -c '^W: ' "$work/lintian.txt" || true) warnings, $(grep -c '^I: ' "$work/lintian.txt" || true) notes"
     return "$status"
@@ -154,7 +154,7 @@ check_contents() {
     check "its dependencies are the packages of the libraries the program links" depends_on_what_it_links "$root"
     check "the desktop entry validates and opens exemplo in a terminal" desktop_entry_is_valid "$root"
     check "the manual page reads without warnings" manual_page_reads_cleanly "$root"
-    check "lintian finds no error" lintian_finds_no_error
+    check "lintian finds no error and no warning" lintian_is_satisfied
 }
 
 if [ "$mode" = contents ]; then
