@@ -11,6 +11,7 @@ declare -A groups=(
     [windows]="cmake make g++-mingw-w64-x86-64-posix dpkg-dev wine wine64"
     [bench]="libbenchmark-dev gnuplot-nox libosmesa6-dev libx11-dev mesa-utils xvfb xdotool linux-perf"
     [harden]="clang libclang-rt-14-dev valgrind"
+    [package]="dpkg-dev file lintian desktop-file-utils man-db"
 )
 
 wanted=("$@")

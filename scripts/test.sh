@@ -13,8 +13,12 @@ scripts/install-deps.sh run test windows bench harden
 # and the Wine run of the end-to-end tests (labels windows and wine).
 bash scripts/build-windows.sh
 
+# The packages a user downloads, into dist/; the configure below names them, which adds
+# their tests (label package): each unpacked into an empty folder and run from there.
+bash scripts/package.sh
+
 cmake -S . -B build -DEXEMPLO_WARNINGS_AS_ERRORS=ON -DEXEMPLO_BUILD_BENCHMARKS=ON \
-    -DEXEMPLO_WINDOWS_PROGRAM="$PWD/build-windows/exemplo.exe"
+    -DEXEMPLO_WINDOWS_PROGRAM="$PWD/build-windows/exemplo.exe" -DEXEMPLO_PACKAGE_DIR="$PWD/dist"
 cmake --build build -j"$(nproc)"
 
 bash scripts/bench.sh --quick --build-dir build >build/bench-quick.log 2>&1 ||
