@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Makes the desktop icons from the program's first frame, drawn by Mesa off-screen, in the
+# sizes desktops use: packaging/unix/icons/exemplo-SIZE.png. They are committed; run this
+# again when the first frame changes.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# The sizes are those the install rules name.
+read -r -a sizes <<<"$(sed -n 's/^set(exemplo_icon_sizes \(.*\))$/\1/p' packaging/CMakeLists.txt)"
+[ ${#sizes[@]} -gt 0 ] || { echo "make-icons: no icon sizes in packaging/CMakeLists.txt" >&2; exit 1; }
+icons=packaging/unix/icons
+jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
+
+scripts/install-deps.sh run test
+
+cmake -S . -B build >/dev/null
+cmake --build build --target exemplo_first_frame -j"$jobs"
+
+frame=$(mktemp "${TMPDIR:-/tmp}/exemplo-first-frame.XXXXXX.ppm")
+trap 'rm -f "$frame"' EXIT
+build/tests/render/exemplo_first_frame "$frame"
+
+mkdir -p "$icons"
+for size in "${sizes[@]}"; do
+    # No time stamps in the files, so that the same frame always gives the same bytes.
+    convert "$frame" -filter Lanczos -resize "${size}x${size}" -strip \
+        -define png:exclude-chunks=date,time "$icons/exemplo-$size.png"
+done
+echo "Icons: $icons/exemplo-{$(IFS=,; echo "${sizes[*]}")}.png"
