@@ -182,7 +182,8 @@ export class ExemploPage {
         page.browser.on('Runtime.exceptionThrown', (p) => page.errors.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text));
         await page.browser.send('Page.navigate', { url: page.served.url });
         page.cursor = 0;
-        page.pointer = { x: 0, y: 0 };
+        // Until the page is parsed, questions would reach the blank page before it.
+        await page.waitUntil(() => page.evaluate(`document.getElementById('status') !== null`).catch(() => false), 'the page');
         return page;
     }
 
