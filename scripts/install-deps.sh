@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Exemplo needs, asking apt-get only for those that are
 # missing (through sudo when not root). Usage: install-deps.sh [GROUP...], where a group is
-# run, test, windows, bench or harden; with none, run and test.
+# run, test, windows, bench, harden, web or package; with none, run and test.
 # apt's own output goes to a log that is shown only when the install fails.
 set -euo pipefail
 
@@ -11,6 +11,7 @@ declare -A groups=(
     [windows]="cmake make g++-mingw-w64-x86-64-posix dpkg-dev wine wine64"
     [bench]="libbenchmark-dev gnuplot-nox libosmesa6-dev libx11-dev mesa-utils xvfb xdotool linux-perf"
     [harden]="clang libclang-rt-14-dev valgrind"
+    [web]="cmake make emscripten node-acorn nodejs chromium fonts-dejavu-core"
     [package]="dpkg-dev file lintian desktop-file-utils man-db"
 )
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Exemplo with warnings as errors and runs every test: handlers, frames rendered
 # off-screen, and the real program driven in a private X server; the same for the Windows
-# program, cross-built here and run under Wine; the hardening runs (every suite under the
-# sanitizers, generated event sequences, a soak). The benchmarks are built too and run once
-# in their quickest form, so that they keep working; their figures are not judged.
+# program, cross-built here and run under Wine; the web build in headless Chromium; the
+# hardening runs (every suite under the sanitizers, generated event sequences, a soak). The
+# benchmarks are built too and run once in their quickest form, so that they keep working;
+# their figures are not judged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,13 +13,16 @@ scripts/install-deps.sh run test windows bench harden
 # The Windows program first: the native configure below names it, which adds its checks
 # and the Wine run of the end-to-end tests (labels windows and wine).
 bash scripts/build-windows.sh
+# Likewise the web build: the configure names its site, which adds the browser tests (label web).
+bash scripts/build-web.sh
 
 # The packages a user downloads, into dist/; the configure below names them, which adds
 # their tests (label package): each unpacked into an empty folder and run from there.
 bash scripts/package.sh
 
 cmake -S . -B build -DEXEMPLO_WARNINGS_AS_ERRORS=ON -DEXEMPLO_BUILD_BENCHMARKS=ON \
-    -DEXEMPLO_WINDOWS_PROGRAM="$PWD/build-windows/exemplo.exe" -DEXEMPLO_PACKAGE_DIR="$PWD/dist"
+    -DEXEMPLO_WINDOWS_PROGRAM="$PWD/build-windows/exemplo.exe" -DEXEMPLO_PACKAGE_DIR="$PWD/dist" \
+    -DEXEMPLO_WEB_SITE="$PWD/build-web/site"
 cmake --build build -j"$(nproc)"
 
 bash scripts/bench.sh --quick --build-dir build >build/bench-quick.log 2>&1 ||

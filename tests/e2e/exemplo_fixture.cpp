@@ -2,6 +2,8 @@
 // end-to-end tests.
 #include "exemplo_fixture.h"
 
+#include "case_tables.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -119,36 +121,9 @@ std::optional<TracePoint> tracePoint(const std::string &line)
     return TracePoint{offset, outward};
 }
 
-std::vector<Probe> defaultFrameProbes(const ViewMap &v)
+std::vector<Probe> defaultFrameProbes(const ViewMap &view)
 {
-    const int centreX = v.column(0);
-    const int centreY = v.row(0);
-    return {
-        {"small Z cube over the centre", centreX, centreY, colour::magenta},
-        {"central cube's front face", v.column(-0.25), v.row(-0.25), colour::magenta},
-        {"central cube's left column", v.column(-0.49), v.row(0.25), colour::magenta},
-        {"left of the central cube", v.column(-0.51), v.row(0.25), colour::black},
-        {"central cube's right column", v.column(0.49), v.row(-0.25), colour::magenta},
-        {"right of the central cube", v.column(0.51), v.row(-0.25), colour::black},
-        {"central cube's top row", v.column(-0.25), v.row(0.49), colour::magenta},
-        {"above the central cube", v.column(-0.25), v.row(0.51), colour::black},
-        {"red X axis", v.column(2.5), centreY, colour::red, std::nullopt, centreY - 1},
-        {"small X cube", v.column(4), centreY, colour::magenta},
-        {"beyond the small X cube", v.column(4.5), centreY, colour::black},
-        {"green Y axis", centreX, v.row(2.5), colour::green, centreX - 1},
-        {"small Y cube", centreX, v.row(4), colour::magenta},
-        {"beyond the small Y cube", centreX, v.row(4.5), colour::black},
-        {"no line below the centre", centreX, v.row(-2.5), colour::black},
-        {"no line below the centre", centreX - 1, v.row(-2.5), colour::black},
-        {"no line left of the centre", v.column(-2.5), centreY, colour::black},
-        {"no line left of the centre", v.column(-2.5), centreY - 1, colour::black},
-        {"corner triad's red line", v.column(-2.75), v.row(-3), colour::red, std::nullopt, v.row(-3) - 1},
-        {"corner triad's green line", v.column(-3), v.row(-2.75), colour::green, v.column(-3) - 1},
-        {"left of the corner triad", v.column(-3.25), v.row(-3), colour::black},
-        {"below the corner triad", v.column(-3), v.row(-3.25), colour::black},
-        {"background top left", v.column(-4.5), v.row(4.5), colour::black},
-        {"background bottom right", v.column(4.5), v.row(-4.5), colour::black},
-    };
+    return readProbeTable("default_frame_probes.txt", view);
 }
 
 // ---- X server only ----

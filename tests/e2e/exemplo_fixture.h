@@ -68,7 +68,8 @@ inline constexpr int glutControlLeft = 114;
 
 // What the frame shows at the scene's defaults: the magenta fronts of the central cube
 // and the small cubes, the red and green axes between them, the corner triad, black
-// around. Positioned through `view`, so any window size can be checked.
+// around (tests/data/default_frame_probes.txt, which the browser's suite reads too).
+// Positioned through `view`, so any window size can be checked.
 std::vector<Probe> defaultFrameProbes(const ViewMap &view);
 
 // A private Xvfb and a connection to it; no program yet.

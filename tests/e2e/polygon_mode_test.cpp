@@ -2,30 +2,18 @@
 // choice outlives a reset.
 #include <X11/keysym.h>
 
+#include "case_tables.h"
 #include "exemplo_fixture.h"
 
-// Where a face meets another at the same depth, the face drawn first keeps the pixel:
-// the central cube's left edge is the yellow left face's, its right edge the green right face's.
-static std::vector<Probe> outlineProbes(const ViewMap &v)
+// The probes are those of tests/data, which the browser's suite reads too.
+static std::vector<Probe> outlineProbes(const ViewMap &view)
 {
-    return {
-        {"inside the central cube's front face", v.column(-0.25), v.row(-0.25), colour::black},
-        {"central cube's left edge", v.column(-0.5), v.row(-0.25), colour::yellow, v.column(-0.5) - 1},
-        {"central cube's right edge", v.column(0.5), v.row(-0.25), colour::green, v.column(0.5) - 1},
-        {"red X axis, drawn alike in every mode", v.column(2.5), v.row(0), colour::red, std::nullopt, v.row(0) - 1},
-    };
+    return readProbeTable("outline_probes.txt", view);
 }
 
-static std::vector<Probe> pointProbes(const ViewMap &v)
+static std::vector<Probe> pointProbes(const ViewMap &view)
 {
-    return {
-        {"inside the central cube's front face", v.column(-0.25), v.row(-0.25), colour::black},
-        {"middle of the central cube's left edge", v.column(-0.5), v.row(-0.25), colour::black},
-        {"middle of the central cube's left edge", v.column(-0.5) - 1, v.row(-0.25), colour::black},
-        {"central cube's top left corner", v.column(-0.5), v.row(0.5), colour::red, v.column(-0.5) - 1,
-         v.row(0.5) - 1},
-        {"red X axis, drawn alike in every mode", v.column(2.5), v.row(0), colour::red, std::nullopt, v.row(0) - 1},
-    };
+    return readProbeTable("point_probes.txt", view);
 }
 
 struct PolygonModeCase {

@@ -1,0 +1,9 @@
+# GL and GLUT in the web build: Emscripten's own, JavaScript libraries that its linker
+# takes by name, GL through its emulation of the fixed-function pipeline over WebGL.
+add_library(exemplo_emscripten_glut INTERFACE)
+target_link_options(exemplo_emscripten_glut INTERFACE -lglut)
+set(exemplo_glut exemplo_emscripten_glut)
+if(NOT TARGET OpenGL::GL)
+    add_library(OpenGL::GL INTERFACE IMPORTED)
+    set_target_properties(OpenGL::GL PROPERTIES INTERFACE_LINK_OPTIONS "-lGL;-sLEGACY_GL_EMULATION=1")
+endif()

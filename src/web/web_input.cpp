@@ -1,0 +1,182 @@
+// Keys and mouse buttons in the web build, read from the canvas's DOM events and handed to
+// the program's handlers as freeglut on X11 hands over the same keys and buttons.
+#include <emscripten.h>
+
+#include "glut_api.h"
+
+namespace {
+
+void (*keyboardHandler)(unsigned char, int, int) = nullptr;
+void (*specialHandler)(int, int, int) = nullptr;
+void (*mouseHandler)(int, int, int, int) = nullptr;
+
+}  // namespace
+
+// Emscripten's GLUT differs from freeglut here (BackSpace, Delete, Ctrl+letter, the right-hand
+// modifiers, shifted symbols, the wheel), so its own keyboard and mouse handlers stay unset
+// and these listeners on the canvas take their place: a character key as the byte X gives it,
+// other keys as GLUT's special codes, the wheel as buttons 3 to 6 with a press and a release.
+// Whatever reaches the program has no effect of the browser's own: no scrolling, no menu,
+// no help page, no reload.
+EM_JS(void, exemploWebListen, (), {
+    var canvas = Module['canvas'];
+    var pointer = {x : 0, y : 0};
+    var pressedHere = {};
+    function deliver(call) {
+        if (Module['exemploEnded'])
+            return;
+        try {
+            call();
+        } catch (e) {
+            // The way out of the program (exit) unwinds through here.
+            if (!(e && e.name === 'ExitStatus') && e !== 'unwind')
+                throw e;
+        }
+    }
+    function place(event) {
+        var box = canvas.getBoundingClientRect();
+        return {x : Math.floor(event.clientX - box.left), y : Math.floor(event.clientY - box.top)};
+    }
+    var specials = {
+        ArrowLeft : 100, ArrowUp : 101, ArrowRight : 102, ArrowDown : 103, PageUp : 104, PageDown : 105,
+        Home : 106, End : 107, Insert : 108, NumLock : 109, Clear : 110
+    };
+    var modifiers = {Shift : 112, Control : 114, Alt : 116, Meta : 118};
+    var namedBytes = {Enter : 13, Tab : 9, Backspace : 8, Delete : 127, Escape : 27};
+    function specialCode(event) {
+        var key = event.key;
+        var functionKey = /^F([1-9]|1[0-2])$/.exec(key);
+        if (functionKey)
+            return Number(functionKey[1]);
+        if (specials.hasOwnProperty(key))
+            return specials[key];
+        // The right-hand key of a pair has the next code.
+        if (modifiers.hasOwnProperty(key))
+            return modifiers[key] + (event.location === 2 ? 1 : 0);
+        return null;
+    }
+    // As X's XLookupString: the character's Latin-1 byte, with Control applied as X applies it.
+    function characterByte(event) {
+        var key = event.key;
+        if (namedBytes.hasOwnProperty(key))
+            return namedBytes[key];
+        if (Array.from(key).length !== 1)
+            return null;
+        var c = key.codePointAt(0);
+        if (c > 255)
+            return null;
+        if (event.ctrlKey) {
+            if ((c >= 64 && c < 127) || c === 32)
+                c &= 31;
+            else if (c === 50)
+                c = 0;
+            else if (c >= 51 && c <= 55)
+                c -= 24;
+            else if (c === 56)
+                c = 127;
+            else if (c === 47)
+                c = 31;
+        }
+        return c;
+    }
+    canvas.addEventListener('keydown', function(event) {
+        // X does not repeat a held modifier; an input method's keys are its own.
+        if (Module['exemploEnded'] || event.isComposing || (event.repeat && modifiers.hasOwnProperty(event.key)))
+            return;
+        var special = specialCode(event);
+        var byte = special === null ? characterByte(event) : null;
+        if (special === null && byte === null)
+            return;
+        event.preventDefault();
+        if (special !== null)
+            deliver(function() { _exemploWebSpecial(special, pointer.x, pointer.y); });
+        else
+            deliver(function() { _exemploWebKey(byte, pointer.x, pointer.y); });
+    });
+    // DOM numbers the buttons left 0, middle 1, right 2, back 3, forward 4; X numbers back
+    // and forward 8 and 9, which GLUT passes on one lower.
+    function glutButton(domButton) { return domButton <= 2 ? domButton : domButton + 4; }
+    canvas.addEventListener('mousemove', function(event) { pointer = place(event); });
+    canvas.addEventListener('mousedown', function(event) {
+        if (Module['exemploEnded'])
+            return;
+        event.preventDefault();
+        canvas.focus();
+        pointer = place(event);
+        pressedHere[event.button] = true;
+        deliver(function() { _exemploWebMouse(glutButton(event.button), 0, pointer.x, pointer.y); });
+    });
+    // A release belongs to the window where the button went down, wherever the pointer is.
+    window.addEventListener('mouseup', function(event) {
+        if (Module['exemploEnded'] || !pressedHere[event.button])
+            return;
+        delete pressedHere[event.button];
+        event.preventDefault();
+        pointer = place(event);
+        deliver(function() { _exemploWebMouse(glutButton(event.button), 1, pointer.x, pointer.y); });
+    }, true);
+    // One notch, one click of a wheel button: up 3, down 4, left 5, right 6.
+    canvas.addEventListener('wheel', function(event) {
+        if (Module['exemploEnded'])
+            return;
+        event.preventDefault();
+        var button = event.deltaY < 0 ? 3 : event.deltaY > 0 ? 4 : event.deltaX < 0 ? 5 : event.deltaX > 0 ? 6 : -1;
+        if (button < 0)
+            return;
+        pointer = place(event);
+        deliver(function() {
+            _exemploWebMouse(button, 0, pointer.x, pointer.y);
+            _exemploWebMouse(button, 1, pointer.x, pointer.y);
+        });
+    }, {passive : false});
+    canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+});
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void exemploWebKey(int key, int x, int y)
+{
+    if (keyboardHandler != nullptr)
+        keyboardHandler(static_cast<unsigned char>(key), x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void exemploWebSpecial(int key, int x, int y)
+{
+    if (specialHandler != nullptr)
+        specialHandler(key, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void exemploWebMouse(int button, int state, int x, int y)
+{
+    if (mouseHandler != nullptr)
+        mouseHandler(button, state, x, y);
+}
+
+}  // extern "C"
+
+static void listenOnce()
+{
+    static bool listening = false;
+    if (!listening) {
+        listening = true;
+        exemploWebListen();
+    }
+}
+
+extern "C" void exemploWebKeyboardFunc(void (*handler)(unsigned char, int, int))
+{
+    keyboardHandler = handler;
+    listenOnce();
+}
+
+extern "C" void exemploWebSpecialFunc(void (*handler)(int, int, int))
+{
+    specialHandler = handler;
+    listenOnce();
+}
+
+extern "C" void exemploWebMouseFunc(void (*handler)(int, int, int, int))
+{
+    mouseHandler = handler;
+    listenOnce();
+}

@@ -1,0 +1,36 @@
+// Read before every source of the web build (and only there): routes the few GL and GLUT
+// calls that Emscripten handles unlike freeglut and desktop GL to this folder's layer.
+#pragma once
+
+#include "glut_api.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Immediate mode, recorded and replayed at the end of each primitive (immediate_mode.cpp).
+void exemploWebBegin(GLenum mode);
+void exemploWebEnd(void);
+void exemploWebColor3fv(const GLfloat *colour);
+void exemploWebVertex3f(GLfloat x, GLfloat y, GLfloat z);
+void exemploWebVertex3fv(const GLfloat *vertex);
+void exemploWebPolygonMode(GLenum face, GLenum mode);
+
+// Keys and buttons, delivered as freeglut on X11 delivers them (web_input.cpp).
+void exemploWebKeyboardFunc(void (*handler)(unsigned char key, int x, int y));
+void exemploWebSpecialFunc(void (*handler)(int key, int x, int y));
+void exemploWebMouseFunc(void (*handler)(int button, int state, int x, int y));
+
+#ifdef __cplusplus
+}
+#endif
+
+#define glBegin exemploWebBegin
+#define glEnd exemploWebEnd
+#define glColor3fv exemploWebColor3fv
+#define glVertex3f exemploWebVertex3f
+#define glVertex3fv exemploWebVertex3fv
+#define glPolygonMode exemploWebPolygonMode
+#define glutKeyboardFunc exemploWebKeyboardFunc
+#define glutSpecialFunc exemploWebSpecialFunc
+#define glutMouseFunc exemploWebMouseFunc

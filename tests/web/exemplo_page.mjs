@@ -1,0 +1,344 @@
+// Exemplo's page in headless Chromium, as the browser tests see it: its console lines, its
+// canvas read back pixel by pixel, and the keys and buttons a person would press over it.
+// The case tables are those of the desktop suites (tests/data), read here the same way.
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { Browser, decodePng, eventTimeout } from './chromium.mjs';
+import { serveSite } from '../../scripts/serve-site.mjs';
+
+const testsDir = join(dirname(fileURLToPath(import.meta.url)), '..');
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export class Failure extends Error {}
+
+export function check(condition, message) {
+    if (!condition)
+        throw new Failure(message);
+}
+
+export function checkEqual(expected, actual, what) {
+    const e = JSON.stringify(expected), a = JSON.stringify(actual);
+    check(e === a, `${what}:\n  expected ${e}\n  found    ${a}`);
+}
+
+// ---- the shared tables ----
+
+export function readCaseTable(name, separator = null) {
+    const rows = [];
+    for (const line of readFileSync(join(testsDir, 'data', name), 'utf8').split('\n')) {
+        const text = line.trim();
+        if (text === '' || text.startsWith('#'))
+            continue;
+        rows.push(separator ? line.split(separator).map((field) => field.trim()) : text.split(/\s+/));
+    }
+    return rows;
+}
+
+export const colours = {
+    black: [0, 0, 0], red: [1, 0, 0], green: [0, 1, 0], blue: [0, 0, 1], magenta: [1, 0, 1], yellow: [1, 1, 0],
+};
+// As the desktop's probes (tests/e2e/capture.h): every channel within this of the colour.
+const colourTolerance = 0.1;
+
+export function isNear(actual, expected) {
+    return actual !== null && actual.every((channel, i) => Math.abs(channel - expected[i]) <= colourTolerance);
+}
+
+// Where the scene lands in a window: 40 pixels a unit, the origin on the pixel corner at
+// the centre (tests/e2e/capture.h's ViewMap).
+export class ViewMap {
+    constructor(width, height) { this.width = width; this.height = height; }
+    cornerX(x) { return this.width / 2 + x * 40; }
+    cornerY(y) { return this.height / 2 - y * 40; }
+    column(x) { return Math.floor(this.cornerX(x)); }
+    row(y) { return Math.floor(this.cornerY(y)); }
+}
+
+function pixelOf(position, toPixel) {
+    const match = /^(-?[0-9.]+)(?:([+-][0-9]+)px)?$/.exec(position);
+    if (!match)
+        throw new Error(`bad probe position ${position}`);
+    return toPixel(Number(match[1])) + Number(match[2] || 0);
+}
+
+// A probe holds where its pixel, or one of its others, has the colour.
+export function probeTable(name, view = new ViewMap(400, 400)) {
+    return readCaseTable(name, '|').map(([what, x, y, colour, also]) => {
+        const probe = { what, x: pixelOf(x, (v) => view.column(v)), y: pixelOf(y, (v) => view.row(v)), colour: colours[colour] };
+        probe.others = [[also.startsWith('left') ? probe.x - 1 : probe.x, also.includes('above') ? probe.y - 1 : probe.y]];
+        // A point on a pixel corner: WebGL draws points one pixel wide (the smooth points of
+        // desktop GL are not there), and which of the four pixels around the corner it lights
+        // is the rasterizer's choice; SwiftShader's is the one below and to the left.
+        if (also === 'left above')
+            probe.others.push([probe.x - 1, probe.y], [probe.x, probe.y - 1]);
+        return probe;
+    });
+}
+
+export function failedProbes(capture, probes) {
+    const failures = [];
+    for (const p of probes) {
+        if ([[p.x, p.y], ...(p.others || [])].some(([x, y]) => isNear(capture.at(x, y), p.colour)))
+            continue;
+        failures.push(`${p.what} at (${p.x}, ${p.y}): expected ${p.colour}, found ${capture.at(p.x, p.y)}`);
+    }
+    return failures;
+}
+
+// The help as the desktop tests expect it in UTF-8, taken from their own header.
+export function expectedHelpLines() {
+    const header = readFileSync(join(testsDir, 'support', 'expected_help.h'), 'utf8');
+    const unescape = (literal) => Buffer.from(literal.replace(/\\x([0-9A-Fa-f]{2})|\\n|\\(.)/g,
+        (all, hex, other) => (hex ? String.fromCharCode(parseInt(hex, 16)) : other ?? '\n')), 'latin1');
+    const letters = {};
+    for (const [, name, utf8] of header.matchAll(/const std::string (\w+) = utf8 \? "([^"]*)"/g))
+        letters[name] = unescape(utf8);
+    const expression = header.slice(header.indexOf('return'), header.indexOf(';', header.indexOf('return')));
+    const parts = [...expression.matchAll(/"((?:[^"\\]|\\.)*)"|(\w+)/g)].filter(([, literal, name]) => literal !== undefined || letters[name]);
+    const text = Buffer.concat(parts.map(([, literal, name]) => (literal !== undefined ? unescape(literal) : letters[name]))).toString('utf8');
+    return text.split('\n').slice(0, -1);
+}
+
+export const keyEchoLine = (byte) => `Carregou na tecla ${String.fromCharCode(byte)}`;
+export const specialEchoLine = (code) => `Carregou na tecla especial ${code}`;
+export const mouseEchoLine = (button, state, x, y) => `Mouse button:${button} state:${state} coord:${x} ${y}`;
+
+// The output tokens of key_echo.txt as console lines.
+export function outputLines(tokens) {
+    return tokens.flatMap((token) => {
+        if (token === 'help')
+            return expectedHelpLines();
+        if (token.startsWith('special:'))
+            return [specialEchoLine(Number(token.slice(8)))];
+        const character = token.slice(4);
+        return [keyEchoLine(character.startsWith('\\x') ? parseInt(character.slice(2), 16) : character.charCodeAt(0))];
+    });
+}
+
+// X keysyms as a US keyboard types them in a browser: DOM key, code, Windows key code, and
+// whether Shift is needed (the desktop's XTest presses it in the same cases).
+const letterKeys = Object.fromEntries([...'abcdefghijklmnopqrstuvwxyz'].flatMap((c) => [
+    [c, { key: c, code: `Key${c.toUpperCase()}`, keyCode: c.toUpperCase().charCodeAt(0) }],
+    [c.toUpperCase(), { key: c.toUpperCase(), code: `Key${c.toUpperCase()}`, keyCode: c.toUpperCase().charCodeAt(0), shift: true }],
+]));
+const digitKeys = Object.fromEntries([...'0123456789'].map((d) => [d, { key: d, code: `Digit${d}`, keyCode: d.charCodeAt(0) }]));
+const functionKeys = Object.fromEntries([...Array(12).keys()].map((i) => [`F${i + 1}`, { key: `F${i + 1}`, code: `F${i + 1}`, keyCode: 112 + i }]));
+export const domKeys = {
+    ...letterKeys, ...digitKeys, ...functionKeys,
+    plus: { key: '+', code: 'Equal', keyCode: 187, shift: true },
+    minus: { key: '-', code: 'Minus', keyCode: 189 },
+    equal: { key: '=', code: 'Equal', keyCode: 187 },
+    asterisk: { key: '*', code: 'Digit8', keyCode: 56, shift: true },
+    period: { key: '.', code: 'Period', keyCode: 190 },
+    comma: { key: ',', code: 'Comma', keyCode: 188 },
+    slash: { key: '/', code: 'Slash', keyCode: 191 },
+    space: { key: ' ', code: 'Space', keyCode: 32 },
+    Tab: { key: 'Tab', code: 'Tab', keyCode: 9 },
+    Return: { key: 'Enter', code: 'Enter', keyCode: 13, text: '\r' },
+    BackSpace: { key: 'Backspace', code: 'Backspace', keyCode: 8 },
+    Delete: { key: 'Delete', code: 'Delete', keyCode: 46 },
+    Escape: { key: 'Escape', code: 'Escape', keyCode: 27 },
+    Left: { key: 'ArrowLeft', code: 'ArrowLeft', keyCode: 37 },
+    Up: { key: 'ArrowUp', code: 'ArrowUp', keyCode: 38 },
+    Right: { key: 'ArrowRight', code: 'ArrowRight', keyCode: 39 },
+    Down: { key: 'ArrowDown', code: 'ArrowDown', keyCode: 40 },
+    Page_Up: { key: 'PageUp', code: 'PageUp', keyCode: 33 },
+    Page_Down: { key: 'PageDown', code: 'PageDown', keyCode: 34 },
+    Home: { key: 'Home', code: 'Home', keyCode: 36 },
+    End: { key: 'End', code: 'End', keyCode: 35 },
+    Insert: { key: 'Insert', code: 'Insert', keyCode: 45 },
+    Shift_L: { key: 'Shift', code: 'ShiftLeft', keyCode: 16, location: 1, modifier: 8 },
+    Shift_R: { key: 'Shift', code: 'ShiftRight', keyCode: 16, location: 2, modifier: 8 },
+    Control_L: { key: 'Control', code: 'ControlLeft', keyCode: 17, location: 1, modifier: 2 },
+    Control_R: { key: 'Control', code: 'ControlRight', keyCode: 17, location: 2, modifier: 2 },
+    Alt_L: { key: 'Alt', code: 'AltLeft', keyCode: 18, location: 1, modifier: 1 },
+    Alt_R: { key: 'Alt', code: 'AltRight', keyCode: 18, location: 2, modifier: 1 },
+};
+
+// The figure's signature: a grid of samples over the canvas, to tell one frame from another.
+function signature(capture) {
+    const samples = [];
+    for (let y = 5; y < capture.height; y += 10)
+        for (let x = 5; x < capture.width; x += 10)
+            samples.push(capture.at(x, y).map((c) => Math.round(c * 255)).join(','));
+    return samples.join(' ');
+}
+
+const stillnessSpan = 400;
+const quietSpan = 400;
+
+export class ExemploPage {
+    // `browserArguments`: more of Chromium's switches, for a browser unlike the usual one.
+    static async open(browserArguments = []) {
+        const site = process.env.EXEMPLO_WEB_SITE;
+        check(site, 'EXEMPLO_WEB_SITE names no site');
+        const page = new ExemploPage();
+        page.served = await serveSite(site);
+        page.browser = await Browser.launch(browserArguments);
+        page.errors = [];
+        page.browser.on('Runtime.exceptionThrown', (p) => page.errors.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text));
+        await page.browser.send('Page.navigate', { url: page.served.url });
+        page.cursor = 0;
+        // Until the page is parsed, questions would reach the blank page before it.
+        await page.waitUntil(() => page.evaluate(`document.getElementById('status') !== null`).catch(() => false), 'the page');
+        return page;
+    }
+
+    async close() {
+        await this.browser.close();
+        this.served.server.close();
+    }
+
+    evaluate(expression) { return this.browser.evaluate(expression); }
+
+    async waitUntil(condition, what, timeout = eventTimeout) {
+        const end = Date.now() + timeout;
+        for (;;) {
+            const result = await condition();
+            if (result)
+                return result;
+            check(Date.now() < end, `timed out waiting for ${what}`);
+            await sleep(20);
+        }
+    }
+
+    // ---- the console ----
+
+    async allLines() {
+        return this.evaluate(`Array.from(document.querySelectorAll('#console > div'), (line) => line.textContent)`);
+    }
+
+    async takeLines(count, timeout = eventTimeout) {
+        const lines = await this.waitUntil(async () => {
+            const all = await this.allLines();
+            return all.length >= this.cursor + count ? all : null;
+        }, `${count} console lines after line ${this.cursor}`, timeout);
+        const taken = lines.slice(this.cursor, this.cursor + count);
+        this.cursor += count;
+        return taken;
+    }
+
+    async expectLines(expected, what) {
+        checkEqual(expected, await this.takeLines(expected.length), what);
+    }
+
+    async expectNoFurtherOutput(what = 'no further console lines') {
+        await sleep(quietSpan);
+        checkEqual([], (await this.allLines()).slice(this.cursor), what);
+    }
+
+    async statusText() {
+        return this.evaluate(`document.getElementById('status').textContent`);
+    }
+
+    // ---- the canvas ----
+
+    async canvasBox() {
+        return this.evaluate(`(() => { const box = document.getElementById('canvas').getBoundingClientRect();
+            return { x: box.left, y: box.top, width: box.width, height: box.height }; })()`);
+    }
+
+    async capture() {
+        const box = this.box || (this.box = await this.canvasBox());
+        return decodePng(await this.browser.screenshot(box));
+    }
+
+    async waitForProbes(probes, what) {
+        let failures = [];
+        try {
+            await this.waitUntil(async () => (failures = failedProbes(await this.capture(), probes)).length === 0, what);
+        } catch (error) {
+            if (!(error instanceof Failure))
+                throw error;
+        }
+        checkEqual([], failures, what);
+    }
+
+    // The first frame that stays the same for several ticks.
+    async waitUntilStill(what) {
+        let last = null, since = Date.now();
+        return this.waitUntil(async () => {
+            const now = await this.capture();
+            const mark = signature(now);
+            if (mark !== last) {
+                last = mark;
+                since = Date.now();
+                return null;
+            }
+            return Date.now() - since >= stillnessSpan ? now : null;
+        }, `the figure to stay still (${what})`);
+    }
+
+    // Two different frames in a row: the figure moves.
+    async waitUntilMoving(what) {
+        let last = signature(await this.capture());
+        await this.waitUntil(async () => {
+            const now = signature(await this.capture());
+            const moved = now !== last;
+            last = now;
+            return moved;
+        }, `the figure to move (${what})`);
+    }
+
+    // ---- a person at the page ----
+
+    async key(type, key, modifiers) {
+        const params = { type, key: key.key, code: key.code, windowsVirtualKeyCode: key.keyCode, modifiers };
+        if (key.location)
+            params.location = key.location;
+        const text = key.text ?? (key.key.length === 1 ? key.key : undefined);
+        if (type === 'keyDown' && text !== undefined && !(modifiers & 2))
+            params.text = text;
+        else if (type === 'keyDown')
+            params.type = 'rawKeyDown';
+        await this.browser.send('Input.dispatchKeyEvent', params);
+    }
+
+    // Types the key named by an X keysym, with any keys held (and Shift where the key needs it).
+    async type(keysym, held = []) {
+        const key = domKeys[keysym];
+        check(key, `no browser key for ${keysym}`);
+        const holding = [...held, ...(key.shift ? ['Shift_L'] : [])].map((name) => domKeys[name]);
+        let modifiers = 0;
+        for (const modifier of holding) {
+            await this.key('keyDown', modifier, modifiers);
+            modifiers |= modifier.modifier;
+        }
+        await this.key('keyDown', key, modifiers | (key.modifier || 0));
+        await this.key('keyUp', key, modifiers);
+        for (const modifier of holding.reverse()) {
+            modifiers &= ~modifier.modifier;
+            await this.key('keyUp', modifier, modifiers);
+        }
+    }
+
+    async mouse(type, x, y, extra = {}) {
+        const box = this.box || (this.box = await this.canvasBox());
+        await this.browser.send('Input.dispatchMouseEvent', { type, x: box.x + x, y: box.y + y, ...extra });
+    }
+
+    // A click of a DOM button (left, middle, right, back, forward) at canvas pixel (x, y).
+    async click(button, x, y) {
+        const bit = { left: 1, right: 2, middle: 4, back: 8, forward: 16 }[button];
+        await this.mouse('mouseMoved', x, y);
+        await this.mouse('mousePressed', x, y, { button, buttons: bit, clickCount: 1 });
+        await this.mouse('mouseReleased', x, y, { button, buttons: 0, clickCount: 1 });
+    }
+
+    async wheel(x, y, deltaX, deltaY) {
+        await this.mouse('mouseWheel', x, y, { deltaX, deltaY });
+    }
+
+    // ---- the start every test shares ----
+
+    // The help read in full, the first frame the default one, the canvas holding the keys.
+    async started() {
+        await this.expectLines(expectedHelpLines(), 'the help at start');
+        await this.waitForProbes(probeTable('default_frame_probes.txt'), 'the first frame');
+        checkEqual('canvas', await this.evaluate('document.activeElement && document.activeElement.id'), 'the focus at load');
+        return this;
+    }
+}

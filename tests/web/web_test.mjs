@@ -1,0 +1,370 @@
+// The browser's end-to-end tests: Exemplo's site served on 127.0.0.1 and opened in headless
+// Chromium, typed at and clicked through the DevTools protocol, its console read from the
+// page and its canvas read back pixel by pixel. The same checks as tests/e2e, from the same
+// case tables where there are tables.
+//   node web_test.mjs --list          the cases, one a line
+//   node web_test.mjs CASE            runs one (EXEMPLO_WEB_SITE: the site's folder);
+//                                     exit status 0 passed, 1 failed, 77 skipped
+import { writeFileSync } from 'node:fs';
+
+import {
+    ExemploPage, ViewMap, check, checkEqual, expectedHelpLines, failedProbes, isNear, colours, keyEchoLine,
+    mouseEchoLine, outputLines, probeTable, readCaseTable, sleep, specialEchoLine, domKeys, Failure,
+} from './exemplo_page.mjs';
+
+const cases = new Map();
+const skipped = [];
+
+// A case, and the Chromium switches it needs beyond the usual ones.
+function test(name, body, browserArguments = []) {
+    cases.set(name, { body, browserArguments });
+}
+
+// ---- the page itself ----
+
+test('Page.StartsWithTheHelpAndTheDefaultFrameInAFixedCanvas', async (page) => {
+    await page.started();
+    const box = await page.canvasBox();
+    checkEqual({ width: 400, height: 400 }, { width: box.width, height: box.height }, 'the canvas on the page');
+    checkEqual([400, 400], await page.evaluate(`(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()`), 'the canvas\'s own pixels');
+    // Many lines later the canvas is where it was, and the newest line is in view.
+    for (let i = 0; i < 3; ++i) {
+        await page.type('h');
+        await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'the help again');
+    }
+    checkEqual(box, await page.canvasBox(), 'the canvas after 42 more lines');
+    check(await page.evaluate(`(() => { const c = document.getElementById('console');
+        return c.scrollHeight > c.clientHeight && c.scrollTop + c.clientHeight >= c.scrollHeight - 1; })()`),
+    'the console is not scrolled to its end');
+    await page.waitForProbes(probeTable('default_frame_probes.txt'), 'the default frame after the help');
+    const controls = await page.evaluate(`document.getElementById('controls').textContent`);
+    for (const word of ['ESC', 'F2', 'F3', 'F4', 'rato'])
+        check(controls.includes(word), `the controls line does not mention ${word}: ${controls}`);
+    await page.expectNoFurtherOutput();
+});
+
+test('Page.KeepsTheBrowsersOwnReactionsAwayFromTheCanvas', async (page) => {
+    await page.started();
+    await page.evaluate(`window.exemploMark = 1`);
+    // A short window, so that the page could scroll if a key or the wheel made it.
+    await page.browser.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 300, deviceScaleFactor: 1, mobile: false });
+    const targets = async () => (await page.browser.send('Target.getTargets', {}, null)).targetInfos.length;
+    const before = await targets();
+    for (const [keysym, code] of [['F5', 5], ['F1', 1], ['Down', 103], ['Page_Down', 105], ['End', 107]]) {
+        await page.type(keysym);
+        await page.expectLines([specialEchoLine(code)], `${keysym} reaches the program`);
+    }
+    await page.type('space');
+    await page.expectLines([keyEchoLine(32)], 'space reaches the program');
+    await page.wheel(200, 200, 0, 120);
+    await page.expectLines([mouseEchoLine(4, 0, 200, 200), mouseEchoLine(4, 1, 200, 200)], 'the wheel reaches the program');
+    checkEqual(1, await page.evaluate('window.exemploMark'), 'F5 reloaded the page');
+    checkEqual(0, await page.evaluate('window.scrollY'), 'the page scrolled');
+    checkEqual(before, await targets(), 'F1 opened a page of help');
+    // Headless Chromium shows no context menu; the page's refusal of it is what can be seen.
+    checkEqual(true, await page.evaluate(`(() => {
+        const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 });
+        document.getElementById('canvas').dispatchEvent(event);
+        return event.defaultPrevented; })()`), 'the context menu over the canvas is refused');
+    await page.expectNoFurtherOutput();
+});
+
+test('Page.SaysPlainlyWhenTheBrowserHasNoWebGL', async (page) => {
+    await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say something');
+    checkEqual('Este navegador não tem WebGL (ou tem-no desligado): o Exemplo não pode desenhar aqui.',
+        await page.statusText(), 'the page without WebGL');
+    await page.expectNoFurtherOutput('no console lines without WebGL');
+    checkEqual(false, await page.evaluate(`Array.from(document.scripts).some((script) => /exemplo\\.js$/.test(script.src))`),
+        'the program was loaded all the same');
+}, ['--disable-webgl']);
+
+// ---- the frame ----
+
+test('PolygonMode.F3OutlinesF4PointsSurviveAResetAndF2FillsAgain', async (page) => {
+    await page.started();
+    for (const [keysym, code, table] of [['F3', 3, 'outline_probes.txt'], ['F4', 4, 'point_probes.txt']]) {
+        await page.type(keysym);
+        await page.expectLines([specialEchoLine(code)], `${keysym} echoed`);
+        await page.waitForProbes(probeTable(table), `${keysym}'s frame`);
+        await page.type('i');
+        await page.expectLines([keyEchoLine(105)], 'i echoed');
+        const still = await page.waitUntilStill('after the reset');
+        checkEqual([], failedProbes(still, probeTable(table)), `the reset changed ${keysym}'s mode`);
+        await page.type('F2');
+        await page.expectLines([specialEchoLine(2)], 'F2 echoed');
+        await page.waitForProbes(probeTable('default_frame_probes.txt'), 'the filled faces again');
+    }
+    await page.expectNoFurtherOutput();
+});
+
+// The central cube's face: its first and last covered pixel columns (and rows) at a size.
+function sizeProbes(size) {
+    const view = new ViewMap(400, 400);
+    const half = 40 * size / 2;
+    const first = Math.floor(view.cornerX(0) - half - 0.5) + 1;
+    const last = Math.ceil(view.cornerX(0) + half - 0.5) - 1;
+    const centre = view.column(0);
+    const inset = Math.trunc((last - first) / 4) + 1;
+    return [
+        { what: 'left column of the face', x: first, y: centre + inset, colour: colours.magenta },
+        { what: 'left of the face', x: first - 1, y: centre + inset, colour: colours.black },
+        { what: 'right column of the face', x: last, y: centre + inset, colour: colours.magenta },
+        { what: 'right of the face', x: last + 1, y: centre + inset, colour: colours.black },
+        { what: 'top row of the face', x: centre - inset, y: first, colour: colours.magenta },
+        { what: 'above the face', x: centre - inset, y: first - 1, colour: colours.black },
+        { what: 'bottom row of the face', x: centre - inset, y: last, colour: colours.magenta },
+        { what: 'below the face', x: centre - inset, y: last + 1, colour: colours.black },
+    ];
+}
+
+for (const [name, keysym, byte, shifted, step, presses, limit] of [
+    ['TenPlusesReachTwo', 'plus', 43, true, (s) => (s < 2 ? Math.fround(s + 0.1) : s), 10, Math.fround(2.0000002)],
+    ['SevenMinusesReachPointThree', 'minus', 45, false, (s) => (s > 0.3 ? Math.fround(s - 0.1) : s), 7, Math.fround(0.29999992)],
+]) {
+    test(`CubeSize.${name}`, async (page) => {
+        await page.started();
+        const echo = [...(shifted ? [specialEchoLine(112)] : []), keyEchoLine(byte)];
+        let size = 1;
+        for (let press = 1; press <= presses; ++press) {
+            size = step(size);
+            await page.type(keysym);
+            await page.expectLines(echo, `press ${press} echoed`);
+            await page.waitForProbes(sizeProbes(size), `the cube's size after press ${press}`);
+        }
+        checkEqual(limit, size, 'the size at the limit');
+        await page.type(keysym);
+        await page.expectLines(echo, 'the press past the limit echoed');
+        const still = await page.waitUntilStill('past the limit');
+        checkEqual([], failedProbes(still, sizeProbes(size)), 'the size past the limit');
+        await page.expectNoFurtherOutput();
+    });
+}
+
+// ---- the small cubes ----
+
+// The trace as the program works it out: single-precision values, each sum in double.
+function tracePath(count) {
+    const step = Math.fround(0.1);
+    let offset = 4, inward = true;
+    const lines = [];
+    for (let i = 0; i < count; ++i) {
+        if (inward) {
+            lines.push(offset.toFixed(6));
+            offset = Math.fround(offset - step);
+            inward = !(offset <= 1);
+        } else {
+            lines.push(`###${offset.toFixed(6)}`);
+            offset = Math.fround(step + offset);
+            inward = offset >= 4;
+        }
+    }
+    return lines;
+}
+
+test('SmallCubes.OneFullCycleTracesEveryTickExactlyThenStartsOver', async (page) => {
+    await page.started();
+    await page.type('p');
+    await page.expectLines([keyEchoLine(112)], 'p echoed');
+    const lines = await page.takeLines(65);
+    checkEqual(tracePath(65), lines, 'the trace');
+    checkEqual(['4.000000', '3.900000', '1.000002', '###0.900002', '###3.900000', '4.000000', '3.900000'],
+        [0, 1, 30, 31, 61, 62, 63].map((i) => lines[i]), 'the turning points');
+    await page.type('p');
+    // Ticks may come before the echo; none after it.
+    const rest = await page.takeLines(1);
+    let tail = rest;
+    while (tail[tail.length - 1] !== keyEchoLine(112))
+        tail = tail.concat(await page.takeLines(1));
+    checkEqual(tracePath(65 + tail.length - 1).slice(65), tail.slice(0, -1), 'the trace before the stop');
+    await page.expectNoFurtherOutput('no trace once stopped');
+});
+
+// Resetting while everything moves: the first frame again, and the trace stops.
+for (const [name, keysym, echoes] of [
+    ['LowerCaseI', 'i', [keyEchoLine(105)]],
+    ['UpperCaseI', 'I', [specialEchoLine(112), keyEchoLine(73)]],
+    ['F1', 'F1', [specialEchoLine(1)]],
+]) {
+    test(`Reset.${name}StopsEverythingAndBringsBackTheFirstFrame`, async (page) => {
+        await page.started();
+        await page.click('right', 30, 370);
+        await page.expectLines([mouseEchoLine(2, 0, 30, 370), mouseEchoLine(2, 1, 30, 370)], 'the right button');
+        for (let press = 0; press < 3; ++press) {
+            await page.type('plus');
+            await page.expectLines([specialEchoLine(112), keyEchoLine(43)], '+ echoed');
+        }
+        await page.type('p');
+        await page.expectLines([keyEchoLine(112)], 'p echoed');
+        await page.takeLines(3);
+        await page.waitUntilMoving('turning and sliding');
+        await page.type(keysym);
+        let before = [];
+        while (before[before.length - 1] !== echoes[echoes.length - 1])
+            before = before.concat(await page.takeLines(1));
+        checkEqual(echoes, before.filter((line) => !/^(###)?[0-9.]+$/.test(line)), 'the echo of the reset');
+        const still = await page.waitUntilStill('after the reset');
+        checkEqual([], failedProbes(still, probeTable('default_frame_probes.txt')), 'the first frame after the reset');
+        await page.expectNoFurtherOutput();
+    });
+}
+
+// ---- the mouse ----
+
+const axisButtons = [['X', 'left', 0, 'red X axis'], ['Y', 'middle', 1, 'green Y axis'], ['Z', 'right', 2, 'small Z cube over the centre']];
+
+for (const [axis, button, glutButton, stays] of axisButtons) {
+    test(`Rotation.About${axis}StartsWithItsButtonAndStopsWhereItIs`, async (page) => {
+        await page.started();
+        await page.click(button, 300, 320);
+        await page.expectLines([mouseEchoLine(glutButton, 0, 300, 320), mouseEchoLine(glutButton, 1, 300, 320)], 'the press and release');
+        await page.waitUntilMoving(`turning about ${axis}`);
+        await page.click(button, 60, 90);
+        await page.expectLines([mouseEchoLine(glutButton, 0, 60, 90), mouseEchoLine(glutButton, 1, 60, 90)], 'the second press and release');
+        const still = await page.waitUntilStill(`stopped about ${axis}`);
+        check(failedProbes(still, probeTable('default_frame_probes.txt')).length > 0, 'the figure stopped where it began');
+        // The axis turned about stays where it was.
+        checkEqual([], failedProbes(still, probeTable('default_frame_probes.txt').filter((p) => p.what === stays)), `the ${axis} axis moved`);
+        await page.expectNoFurtherOutput();
+    });
+}
+
+test('Rotation.AnotherButtonSwitchesTheAxisAndTheSameButtonStops', async (page) => {
+    await page.started();
+    await page.click('left', 10, 10);
+    await page.expectLines([mouseEchoLine(0, 0, 10, 10), mouseEchoLine(0, 1, 10, 10)], 'the left button');
+    await page.waitUntilMoving('about X');
+    await page.click('middle', 390, 10);
+    await page.expectLines([mouseEchoLine(1, 0, 390, 10), mouseEchoLine(1, 1, 390, 10)], 'the middle button');
+    await page.waitUntilMoving('about Y, switched without a pause');
+    await page.click('middle', 390, 390);
+    await page.expectLines([mouseEchoLine(1, 0, 390, 390), mouseEchoLine(1, 1, 390, 390)], 'the middle button again');
+    await page.waitUntilStill('stopped about Y');
+    await page.expectNoFurtherOutput();
+    // The README's picture of the page: the figure turned, the console beneath.
+    const { height } = await page.evaluate(`(() => { const r = document.getElementById('console').getBoundingClientRect(); return { height: r.bottom + 16 }; })()`);
+    writeFileSync('exemplo-web-page.png', await page.browser.screenshot({ x: 0, y: 0, width: 800, height: Math.ceil(height) }));
+});
+
+test('MouseEcho.EachOfTheFiveButtonsIsEchoedOnPressAndReleaseWithThePointerPosition', async (page) => {
+    await page.started();
+    // As on the desktop: left 0, middle 1, right 2; the wheel up is button 3, down button 4,
+    // each notch a press and a release.
+    for (const [button, glutButton, x, y] of [['left', 0, 10, 20], ['middle', 1, 123, 45], ['right', 2, 399, 0]]) {
+        await page.click(button, x, y);
+        await page.expectLines([mouseEchoLine(glutButton, 0, x, y), mouseEchoLine(glutButton, 1, x, y)], `the ${button} button`);
+    }
+    for (const [deltaY, glutButton, x, y] of [[-120, 3, 0, 399], [120, 4, 200, 200]]) {
+        await page.wheel(x, y, 0, deltaY);
+        await page.expectLines([mouseEchoLine(glutButton, 0, x, y), mouseEchoLine(glutButton, 1, x, y)], `the wheel (${deltaY})`);
+    }
+    await page.expectNoFurtherOutput();
+});
+
+test('MouseEcho.TheWheelIsEchoedButLeavesTheFigureAtRest', async (page) => {
+    await page.started();
+    for (const [deltaY, glutButton] of [[-120, 3], [120, 4]]) {
+        await page.wheel(250, 150, 0, deltaY);
+        await page.expectLines([mouseEchoLine(glutButton, 0, 250, 150), mouseEchoLine(glutButton, 1, 250, 150)], `the wheel (${deltaY})`);
+    }
+    const still = await page.waitUntilStill('after the wheel');
+    checkEqual([], failedProbes(still, probeTable('default_frame_probes.txt')), 'the wheel set the figure moving');
+    await page.expectNoFurtherOutput();
+});
+
+// ---- the keys ----
+
+const keyGroups = new Map();
+for (const [group, name, keysym, held, ...output] of readCaseTable('key_echo.txt')) {
+    if (!keyGroups.has(group))
+        keyGroups.set(group, []);
+    keyGroups.get(group).push({ name, keysym, held: held === '-' ? [] : held.split(','), output });
+}
+
+for (const [group, presses] of keyGroups) {
+    test(`KeyEcho.${group}`, async (page) => {
+        await page.started();
+        for (const press of presses) {
+            const unknown = [press.keysym, ...press.held].find((keysym) => !domKeys[keysym]);
+            if (unknown) {
+                skipped.push(`${press.name}: no browser key is known here for the X key ${unknown}`);
+                continue;
+            }
+            await page.type(press.keysym, press.held);
+            await page.expectLines(outputLines(press.output), `key ${press.name}`);
+        }
+        await page.expectNoFurtherOutput();
+    });
+}
+
+// ---- the end ----
+
+test('Ending.EscEndsTheRunWithStatusOneWithoutAnEchoAndNothingMoreHappens', async (page) => {
+    await page.started();
+    await page.click('left', 200, 380);
+    await page.expectLines([mouseEchoLine(0, 0, 200, 380), mouseEchoLine(0, 1, 200, 380)], 'the left button');
+    await page.type('p');
+    await page.expectLines([keyEchoLine(112)], 'p echoed');
+    await page.waitUntilMoving('turning');
+    await page.type('Escape');
+    await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say the program ended');
+    checkEqual('O programa terminou, com o estado 1.', await page.statusText(), 'the page\'s word on the end');
+    const lines = await page.allLines();
+    const after = lines.slice(page.cursor);
+    check(after.every((line) => /^(###)?[0-9.]+$/.test(line)), `lines other than the trace after p: ${JSON.stringify(after)}`);
+    page.cursor = lines.length;
+    await page.waitUntilStill('after ESC');
+    const last = await page.capture();
+    await page.type('a');
+    await page.click('middle', 100, 100);
+    await page.expectNoFurtherOutput('nothing written after the end');
+    await sleep(500);
+    const later = await page.capture();
+    const differing = [];
+    for (let y = 0; y < 400; y += 7)
+        for (let x = 0; x < 400; x += 7)
+            if (!isNear(later.at(x, y), last.at(x, y)))
+                differing.push(`(${x}, ${y})`);
+    checkEqual([], differing, 'pixels drawn after the end');
+    checkEqual([], page.errors, 'errors thrown in the page');
+});
+
+// ---- running one ----
+
+async function run(name) {
+    const found = cases.get(name);
+    if (!found) {
+        console.error(`no case named ${name}`);
+        return 2;
+    }
+    const page = await ExemploPage.open(found.browserArguments);
+    let status = 0;
+    try {
+        await found.body(page);
+        const thrown = page.errors.filter((e) => !/ExitStatus/.test(e));
+        checkEqual([], thrown, 'errors thrown in the page');
+    } catch (error) {
+        status = 1;
+        console.error(error instanceof Failure ? `FAILED: ${error.message}` : error.stack);
+        try {
+            const file = `${name}.png`;
+            writeFileSync(file, await page.browser.screenshot({ x: 0, y: 0, width: 800, height: 900 }));
+            console.error(`The page as it was: ${process.cwd()}/${file}`);
+        } catch {
+            // The browser is gone too.
+        }
+    } finally {
+        await page.close();
+    }
+    for (const reason of skipped)
+        console.log(`skipped: ${reason}`);
+    if (status === 0)
+        console.log(`passed: ${name}`);
+    return status;
+}
+
+const argument = process.argv[2];
+if (argument === '--list') {
+    console.log([...cases.keys()].join('\n'));
+} else {
+    process.exitCode = await run(argument);
+}
