@@ -13,7 +13,7 @@ scripts/install-deps.sh run test windows bench harden
 # and the Wine run of the end-to-end tests (labels windows and wine).
 bash scripts/build-windows.sh
 
-cmake -S . -B build -DEXEMPLO_WARNINGS_AS_ERRORS=ON -DEXEMPLO_BUILD_BENCHMARKS=ON \
+cmake -S . -B build -DEXEMPLO_BUILD_TESTS=ON -DEXEMPLO_WARNINGS_AS_ERRORS=ON -DEXEMPLO_BUILD_BENCHMARKS=ON \
     -DEXEMPLO_WINDOWS_PROGRAM="$PWD/build-windows/exemplo.exe"
 cmake --build build -j"$(nproc)"
 
