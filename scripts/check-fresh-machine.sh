@@ -1,0 +1,252 @@
+#!/usr/bin/env bash
+# Tries the README's two commands as a newcomer would: on a minimal Debian root of the given
+# release (essential packages, apt and sudo), as an ordinary user with sudo, in a clean clone
+# of this repository's committed HEAD. Needs root (mmdebstrap, chroot, bind mounts).
+# Usage: check-fresh-machine.sh [--keep] [--then COMMAND]... bookworm|trixie
+#   --keep          leave the root in place afterwards (unmounted) and say where
+#   --then COMMAND  one more phase after the others, as the user in the clone (repeatable)
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+user=newcomer
+home=/home/$user
+clone=$home/exemplo
+keep=
+extra_phases=()
+while [ $# -gt 0 ]; do
+    case $1 in
+    --keep) keep=yes ;;
+    --then)
+        [ $# -ge 2 ] || { echo "check-fresh-machine: --then needs a command" >&2; exit 2; }
+        extra_phases+=("$2")
+        shift
+        ;;
+    -*) echo "usage: $0 [--keep] [--then COMMAND]... bookworm|trixie" >&2; exit 2 ;;
+    *) break ;;
+    esac
+    shift
+done
+[ $# -eq 1 ] || { echo "usage: $0 [--keep] [--then COMMAND]... bookworm|trixie" >&2; exit 2; }
+release=$1
+
+fail() {
+    echo "check-fresh-machine: $*" >&2
+    exit 1
+}
+
+[ "$(id -u)" -eq 0 ] || fail "needs root, to build the Debian root and mount into it (try sudo)"
+command -v mmdebstrap >/dev/null || fail "needs mmdebstrap (apt-get install mmdebstrap)"
+
+# The README's Quick start: its first code block holds the two commands, run in that order.
+mapfile -t readme_commands < <(awk '
+    /^## / { in_quick_start = ($0 == "## Quick start") }
+    in_quick_start && /^```/ { if (in_block) exit; in_block = 1; next }
+    in_quick_start && in_block && NF { print }
+' "$repo/README.md")
+[ ${#readme_commands[@]} -eq 2 ] ||
+    fail "the README's Quick start should hold two commands, not ${#readme_commands[@]}: ${readme_commands[*]}"
+run_command=${readme_commands[0]}
+test_command=${readme_commands[1]}
+
+head=$(git -C "$repo" rev-parse HEAD)
+[ -z "$(git -C "$repo" status --porcelain --untracked-files=no)" ] ||
+    echo "Note: uncommitted changes in $repo are not part of the check, which clones $head"
+
+# Downloaded packages are kept between runs; installed files never are.
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/exemplo
+debs=$cache/debs/$release
+logs=$cache/fresh-machine/$release
+mkdir -p "$debs" "$logs"
+rm -f "$logs"/*.log
+root=$(mktemp -d "${TMPDIR:-/var/tmp}/exemplo-fresh-$release.XXXXXX")
+
+phase_pid=
+
+processes_in_root() {
+    local proc
+    for proc in /proc/[0-9]*; do
+        [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] && echo "${proc#/proc/}"
+    done
+    return 0
+}
+
+# Mount points under the root, the latest first.
+mounts_in_root() {
+    awk -v root="$root" 'substr($5, 1, length(root) + 1) == root "/" { print $5 }' /proc/self/mountinfo | tac
+}
+
+# On any exit, a failure or a signal included: the phase still running and every process
+# inside the root end, every mount made for it goes, latest first, then the root itself.
+cleanup() {
+    local status=$? signal pids place
+    trap - EXIT INT TERM
+    if [ -n "$phase_pid" ]; then
+        pkill -TERM -P "$phase_pid" 2>/dev/null || true
+        kill "$phase_pid" 2>/dev/null || true
+    fi
+    for signal in TERM KILL; do
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            pids=$(processes_in_root)
+            [ -n "$pids" ] || break 2
+            # shellcheck disable=SC2086
+            kill -s "$signal" $pids 2>/dev/null || true
+            sleep 0.5
+        done
+    done
+    for place in $(mounts_in_root); do
+        umount "$place" 2>/dev/null || umount -l "$place" || true
+    done
+    if [ -n "$(mounts_in_root)" ]; then
+        echo "check-fresh-machine: something is still mounted under $root; left in place" >&2
+    elif [ -n "$keep" ]; then
+        echo "The root is kept in $root"
+    else
+        rm -rf --one-file-system "$root"
+    fi
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# mount_in SOURCE PLACE [ro]: a bind mount (recursive, so /dev/pts and /dev/shm come along)
+# whose unmounting cannot reach back to the machine's own mounts.
+mount_in() {
+    mkdir -p "$root$2"
+    mount --rbind "$1" "$root$2"
+    mount --make-rslave "$root$2"
+    [ "${3:-}" != ro ] || mount -o remount,bind,ro "$root$2"
+}
+
+# Phases print their time; their output goes to a log of their own, shown in part on failure.
+phase_number=0
+timed() {
+    local name=$1 log began status=0
+    shift
+    phase_number=$((phase_number + 1))
+    log=$logs/$(printf '%02d' "$phase_number")-$name.log
+    echo "== $name"
+    began=$SECONDS
+    # In the background, so that a failing step inside a phase ends it (errexit holds there)
+    # and an interruption can end it too.
+    "$@" >"$log" 2>&1 </dev/null &
+    phase_pid=$!
+    wait "$phase_pid" || status=$?
+    phase_pid=
+    echo "   $((SECONDS - began)) s"
+    if [ "$status" -ne 0 ]; then
+        tail -n 60 "$log" >&2
+        echo "check-fresh-machine: '$name' failed (status $status) on $release; the end of its log is above," \
+            "the whole log is $log" >&2
+        exit 1
+    fi
+}
+
+# as_user COMMAND: a login shell of the user in the clone, with no display and no input.
+# Nothing in it may wait for ever: it is ended after an hour and a half.
+as_user() {
+    timeout -k 60 5400 chroot "$root" runuser -l "$user" -c "cd $clone && $1"
+}
+
+# run_phase NAME COMMAND: COMMAND as the user in the clone, timed and logged.
+run_phase() {
+    timed "$1" as_user "$2"
+}
+
+make_root() {
+    mmdebstrap --variant=apt --include=sudo,passwd --skip=essential/unlink \
+        --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\"" \
+        --setup-hook="sync-in $debs /var/cache/apt/archives/" \
+        --customize-hook="sync-out /var/cache/apt/archives $debs" \
+        "$release" "$root"
+}
+
+prepare_root() {
+    mount_in /proc /proc
+    mount_in /sys /sys
+    mount_in /dev /dev
+    # The machine's apt transport settings and DNS, nothing else of it.
+    mount_in /etc/apt/apt.conf.d /etc/apt/apt.conf.d ro
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    mount_in "$debs" /var/cache/apt/archives
+    # Read after apt.conf.d: keep what is downloaded, whatever clean-up the machine's settings ask for.
+    printf '#clear DPkg::Post-Invoke;\nAPT::Keep-Downloaded-Packages "true";\n' >"$root/etc/apt/apt.conf"
+    printf '127.0.0.1 localhost\n127.0.1.1 %s\n' "$(hostname)" >"$root/etc/hosts"
+    chroot "$root" sh -ec "
+        mkdir -p /var/cache/apt/archives/partial
+        chown _apt:root /var/cache/apt/archives/partial
+        useradd --create-home --shell /bin/bash --groups sudo $user
+        echo '$user ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/$user
+        chmod 0440 /etc/sudoers.d/$user"
+    clone_into "$clone"
+    chroot "$root" chown -R "$user:$user" "$clone"
+}
+
+# clone_into PLACE: a clean clone of the committed HEAD at PLACE inside the root.
+clone_into() {
+    git clone --quiet --no-checkout "$repo" "$root$1"
+    git -C "$root$1" checkout --quiet --detach "$head"
+}
+
+# The run command leaves a GIF and a transcript and names them; both must be there.
+check_tour() {
+    local log=$1 gif transcript
+    gif=$(sed -n 's/^GIF: *//p' "$log" | tail -n 1)
+    transcript=$(sed -n 's/^Transcript: *//p' "$log" | tail -n 1)
+    [ -n "$gif" ] && [ -n "$transcript" ] || { echo "the run command named no GIF or transcript"; return 1; }
+    [ "$(head -c 6 "$root$gif")" = GIF89a ] || { echo "$gif is not a GIF"; return 1; }
+    grep -q 'Desenho de um quadrado' "$root$transcript" || { echo "$transcript holds no help"; return 1; }
+    echo "GIF $gif ($(stat -c %s "$root$gif") bytes), transcript $transcript"
+}
+
+# With only the run command's packages, configuring with the tests names what they miss.
+check_missing_test_packages() {
+    local out
+    if out=$(as_user "cmake -S . -B /tmp/exemplo-tests-configure" 2>&1); then
+        echo "$out"
+        echo "the tests configured without their packages"
+        return 1
+    fi
+    echo "$out"
+    as_user "rm -rf /tmp/exemplo-tests-configure"
+    grep -q 'libgtest-dev' <<<"$out" && grep -q -- '-DEXEMPLO_BUILD_TESTS=OFF' <<<"$out" ||
+        { echo "the configure step did not name the missing packages and -DEXEMPLO_BUILD_TESTS=OFF"; return 1; }
+}
+
+# written_outside OWNER STAMP ALLOWED...: files of OWNER newer than STAMP outside the allowed places.
+written_outside() {
+    local owner=$1 stamp=$2 place prune=()
+    shift 2
+    for place in "$@" /proc /sys /dev /var/cache/apt/archives; do
+        prune+=(-path "$root$place" -prune -o)
+    done
+    find "$root" "${prune[@]}" -user "$owner" -newer "$stamp" -print | sed "s|^$root||" >"$logs/written-by-$owner"
+    if [ -s "$logs/written-by-$owner" ]; then
+        head -n 40 "$logs/written-by-$owner"
+        echo "$owner wrote outside the clone, /tmp and ~/.cache"
+        return 1
+    fi
+}
+
+echo "Fresh Debian $release, clone of $head; logs in $logs"
+timed root make_root
+timed prepare prepare_root
+touch "$root/tmp/.phases-began"
+
+run_phase run-command "$run_command"
+timed tour-left check_tour "$logs/$(printf '%02d' "$phase_number")-run-command.log"
+timed tests-name-missing-packages check_missing_test_packages
+run_phase test-command "$test_command"
+timed user-wrote-nothing-else written_outside "$user" "$root/tmp/.phases-began" "$clone" "$home/.cache" /tmp
+
+# As root too, as in CI and containers, in a clone of its own; everything is installed by now,
+# so anything root writes outside the clone, /tmp and ~/.cache is the command's doing.
+clone_into /root/exemplo
+touch "$root/tmp/.root-began"
+timed run-command-as-root chroot "$root" runuser -l root -c "cd /root/exemplo && $run_command"
+timed root-wrote-nothing-else written_outside root "$root/tmp/.root-began" /root/exemplo /root/.cache /tmp
+
+for i in "${!extra_phases[@]}"; do
+    run_phase "then-$((i + 1))" "${extra_phases[i]}"
+done
+echo "Debian $release: both README commands passed as a user with sudo, the first also as root"
