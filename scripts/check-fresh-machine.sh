@@ -35,7 +35,7 @@ fail() {
 }
 
 [ "$(id -u)" -eq 0 ] || fail "needs root, to build the Debian root and mount into it (try sudo)"
-command -v mmdebstrap >/dev/null || fail "needs mmdebstrap (apt-get install mmdebstrap)"
+"$repo/scripts/install-deps.sh" fresh
 
 # The README's Quick start: its first code block holds the two commands, run in that order.
 mapfile -t readme_commands < <(awk '
@@ -237,6 +237,10 @@ run_phase run-command "$run_command"
 timed tour-left check_tour "$logs/$(printf '%02d' "$phase_number")-run-command.log"
 timed tests-name-missing-packages check_missing_test_packages
 run_phase test-command "$test_command"
+# Every CTest run of the test command, and their sum as the closing line.
+ctest_runs=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/$(printf '%02d' "$phase_number")-test-command.log")
+sed 's/^/   ctest: /' <<<"$ctest_runs"
+read -r tests_passed tests_failed < <(awk '{ failed += $4; passed += $NF - $4 } END { print passed + 0, failed + 0 }' <<<"$ctest_runs")
 timed user-wrote-nothing-else written_outside "$user" "$root/tmp/.phases-began" "$clone" "$home/.cache" /tmp
 
 # As root too, as in CI and containers, in a clone of its own; everything is installed by now,
@@ -250,3 +254,4 @@ for i in "${!extra_phases[@]}"; do
     run_phase "then-$((i + 1))" "${extra_phases[i]}"
 done
 echo "Debian $release: both README commands passed as a user with sudo, the first also as root"
+echo "$release: $tests_passed passed, $tests_failed failed"

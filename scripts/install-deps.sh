@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Exemplo needs, asking apt-get only for those that are
 # missing (through sudo when not root). Usage: install-deps.sh [GROUP...], where a group is
-# run, test, windows, bench or harden; with none, run and test. Every name exists in Debian 12
+# run, test, windows, bench, harden or fresh; with none, run and test. Every name exists in Debian 12
 # and 13 alike. With neither root nor sudo, it names the packages and fails before anything is
 # built. apt's own output goes to a log that is shown only when the install fails.
 set -euo pipefail
@@ -12,6 +12,7 @@ declare -A groups=(
     [windows]="cmake make g++-mingw-w64-x86-64-posix dpkg-dev wine wine64"
     [bench]="libbenchmark-dev gnuplot-nox libosmesa6-dev libx11-dev mesa-utils xvfb xdotool linux-perf"
     [harden]="clang libclang-rt-dev valgrind"
+    [fresh]="mmdebstrap"
 )
 
 wanted=("$@")
