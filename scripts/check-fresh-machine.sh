@@ -241,7 +241,9 @@ run_phase test-command "$test_command"
 ctest_runs=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/$(printf '%02d' "$phase_number")-test-command.log")
 sed 's/^/   ctest: /' <<<"$ctest_runs"
 read -r tests_passed tests_failed < <(awk '{ failed += $4; passed += $NF - $4 } END { print passed + 0, failed + 0 }' <<<"$ctest_runs")
-timed user-wrote-nothing-else written_outside "$user" "$root/tmp/.phases-began" "$clone" "$home/.cache" /tmp
+# sudo notes its first use in the home of a user of group sudo; that is sudo's, not the commands'.
+timed user-wrote-nothing-else written_outside "$user" "$root/tmp/.phases-began" "$clone" "$home/.cache" /tmp \
+    "$home/.sudo_as_admin_successful"
 
 # As root too, as in CI and containers, in a clone of its own; everything is installed by now,
 # so anything root writes outside the clone, /tmp and ~/.cache is the command's doing.
