@@ -213,17 +213,37 @@ check_missing_test_packages() {
         { echo "the configure step did not name the missing packages and -DEXEMPLO_BUILD_TESTS=OFF"; return 1; }
 }
 
-# written_outside OWNER STAMP ALLOWED...: files of OWNER newer than STAMP outside the allowed places.
+# list_paths FILE: every path of the root but those of the mounts, sorted, to compare later.
+list_paths() {
+    find "$root" \( -path "$root/proc" -o -path "$root/sys" -o -path "$root/dev" \
+        -o -path "$root/var/cache/apt/archives" \) -prune -o -print | LC_ALL=C sort >"$1"
+}
+
+# written_outside USER BEFORE ALLOWED...: what USER made (paths not in the list BEFORE) or
+# changed (files newer than it) since, outside the ALLOWED places and their parents.
 written_outside() {
-    local owner=$1 stamp=$2 place prune=()
+    local owner=$1 before=$2 uid found=$logs/written-by-$1
     shift 2
-    for place in "$@" /proc /sys /dev /var/cache/apt/archives; do
-        prune+=(-path "$root$place" -prune -o)
-    done
-    find "$root" "${prune[@]}" -user "$owner" -newer "$stamp" -print | sed "s|^$root||" >"$logs/written-by-$owner"
-    if [ -s "$logs/written-by-$owner" ]; then
-        head -n 40 "$logs/written-by-$owner"
-        echo "$owner wrote outside the clone, /tmp and ~/.cache"
+    uid=$(chroot "$root" id -u "$owner")
+    list_paths "$before.after"
+    {
+        LC_ALL=C comm -13 "$before" "$before.after"
+        find "$root" \( -path "$root/proc" -o -path "$root/sys" -o -path "$root/dev" \) -prune -o \
+            -newer "$before" ! -type d -print
+    } | sort -u | awk -v root="$root" -v allowed="$*" '
+        BEGIN { n = split(allowed, place, " ") }
+        {
+            path = substr($0, length(root) + 1)
+            for (i = 1; i <= n; i++) {
+                if (path == place[i] || index(path, place[i] "/") == 1) next
+                if (index(place[i], path "/") == 1) next
+            }
+            print
+        }' | xargs -r -d '\n' stat -c '%u %n' | awk -v uid="$uid" -v root="$root" \
+        '$1 == uid { print substr($0, length($1) + length(root) + 2) }' >"$found"
+    if [ -s "$found" ]; then
+        head -n 40 "$found"
+        echo "$owner wrote the paths above outside the clone, /tmp and ~/.cache"
         return 1
     fi
 }
@@ -231,7 +251,7 @@ written_outside() {
 echo "Fresh Debian $release, clone of $head; logs in $logs"
 timed root make_root
 timed prepare prepare_root
-touch "$root/tmp/.phases-began"
+list_paths "$logs/paths-before-user"
 
 run_phase run-command "$run_command"
 timed tour-left check_tour "$logs/$(printf '%02d' "$phase_number")-run-command.log"
@@ -242,15 +262,15 @@ ctest_runs=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+'
 sed 's/^/   ctest: /' <<<"$ctest_runs"
 read -r tests_passed tests_failed < <(awk '{ failed += $4; passed += $NF - $4 } END { print passed + 0, failed + 0 }' <<<"$ctest_runs")
 # sudo notes its first use in the home of a user of group sudo; that is sudo's, not the commands'.
-timed user-wrote-nothing-else written_outside "$user" "$root/tmp/.phases-began" "$clone" "$home/.cache" /tmp \
+timed user-wrote-nothing-else written_outside "$user" "$logs/paths-before-user" "$clone" "$home/.cache" /tmp \
     "$home/.sudo_as_admin_successful"
 
 # As root too, as in CI and containers, in a clone of its own; everything is installed by now,
 # so anything root writes outside the clone, /tmp and ~/.cache is the command's doing.
 clone_into /root/exemplo
-touch "$root/tmp/.root-began"
+list_paths "$logs/paths-before-root"
 timed run-command-as-root chroot "$root" runuser -l root -c "cd /root/exemplo && $run_command"
-timed root-wrote-nothing-else written_outside root "$root/tmp/.root-began" /root/exemplo /root/.cache /tmp
+timed root-wrote-nothing-else written_outside root "$logs/paths-before-root" /root/exemplo /root/.cache /tmp
 
 for i in "${!extra_phases[@]}"; do
     run_phase "then-$((i + 1))" "${extra_phases[i]}"
