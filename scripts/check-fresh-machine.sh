@@ -55,9 +55,14 @@ head=$(git -C "$repo" rev-parse HEAD)
 # Downloaded packages are kept between runs; installed files never are.
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/exemplo
 debs=$cache/debs/$release
-logs=$cache/fresh-machine/$release
-mkdir -p "$debs" "$logs"
-rm -f "$logs"/*.log
+mkdir -p "$debs"
+# Two roots of one release would share the cache, whose apt lock does not wait: one at a time.
+exec 9>"$debs.lock"
+flock -n 9 || { echo "Waiting for another check of $release to end"; flock 9; }
+# Each run's logs in a folder of its own; the last five runs of a release are kept.
+logs=$cache/fresh-machine/$release-$(date -u +%Y%m%dT%H%M%SZ)
+mkdir -p "$logs"
+ls -d "$cache/fresh-machine/$release-"* | head -n -5 | xargs -r rm -rf
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/exemplo-fresh-$release.XXXXXX")
 
 phase_pid=
