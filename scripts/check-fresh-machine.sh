@@ -158,11 +158,11 @@ run_phase() {
     timed "$1" as_user "$2"
 }
 
+# The package cache is mounted while mmdebstrap installs, and gone before it cleans up.
 make_root() {
     mmdebstrap --variant=apt --include=sudo,passwd --skip=essential/unlink \
-        --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\"" \
-        --setup-hook="sync-in $debs /var/cache/apt/archives/" \
-        --customize-hook="sync-out /var/cache/apt/archives $debs" \
+        --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && mount --bind $debs \"\$1/var/cache/apt/archives\"" \
+        --customize-hook="umount \"\$1/var/cache/apt/archives\"" \
         "$release" "$root"
 }
 
