@@ -37,20 +37,20 @@ fail() {
 [ "$(id -u)" -eq 0 ] || fail "needs root, to build the Debian root and mount into it (try sudo)"
 "$repo/scripts/install-deps.sh" fresh
 
-# The README's Quick start: its first code block holds the two commands, run in that order.
-mapfile -t readme_commands < <(awk '
+head=$(git -C "$repo" rev-parse HEAD)
+[ -z "$(git -C "$repo" status --porcelain --untracked-files=no)" ] ||
+    echo "Note: uncommitted changes in $repo are not part of the check, which clones $head"
+
+# The committed README's Quick start: its first code block holds the two commands, in order.
+mapfile -t readme_commands < <(git -C "$repo" show "$head:README.md" | awk '
     /^## / { in_quick_start = ($0 == "## Quick start") }
     in_quick_start && /^```/ { if (in_block) exit; in_block = 1; next }
     in_quick_start && in_block && NF { print }
-' "$repo/README.md")
+')
 [ ${#readme_commands[@]} -eq 2 ] ||
     fail "the README's Quick start should hold two commands, not ${#readme_commands[@]}: ${readme_commands[*]}"
 run_command=${readme_commands[0]}
 test_command=${readme_commands[1]}
-
-head=$(git -C "$repo" rev-parse HEAD)
-[ -z "$(git -C "$repo" status --porcelain --untracked-files=no)" ] ||
-    echo "Note: uncommitted changes in $repo are not part of the check, which clones $head"
 
 # Downloaded packages are kept between runs; installed files never are.
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/exemplo
