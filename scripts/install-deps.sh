@@ -33,7 +33,6 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
     # One question for the password, if sudo asks any, before apt's output goes to the log.
@@ -45,6 +44,7 @@ if [ "$(id -u)" -ne 0 ]; then
     as_root=(sudo)
 fi
 
+echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
 # Other installs may hold apt's locks for a while; wait for them rather than fail.
 apt_get=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
 log=$(mktemp "${TMPDIR:-/tmp}/exemplo-apt.XXXXXX.log")
