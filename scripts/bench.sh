@@ -223,10 +223,10 @@ echo "Profile"
 start_program
 start_floor
 animate_program
-perf record -q -e cpu-clock -c "$sample_period_ns" -o "$work/program.perf" -p "$program_pid" -- sleep "$profile_seconds" \
+perf record -q --no-buildid-cache -e cpu-clock -c "$sample_period_ns" -o "$work/program.perf" -p "$program_pid" -- sleep "$profile_seconds" \
     >"$work/program.perf.log" 2>&1 &
 profile_pid=$!
-perf record -q -e cpu-clock -c "$sample_period_ns" -o "$work/floor.perf" -p "$floor_pid" -- sleep "$profile_seconds" \
+perf record -q --no-buildid-cache -e cpu-clock -c "$sample_period_ns" -o "$work/floor.perf" -p "$floor_pid" -- sleep "$profile_seconds" \
     >"$work/floor.perf.log" 2>&1 || true
 wait "$profile_pid" || true
 profile_pid=

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds Exemplo for 64-bit Windows: fetches Debian's freeglut source through a private
-# apt configuration, builds it as a static library with MinGW-w64, then builds the program
+# Cross-builds Exemplo for 64-bit Windows: fetches freeglut's upstream source tarball from
+# Debian through a private apt configuration, builds it as a static library with MinGW-w64, then builds the program
 # with the same CMakeLists as the native build. Leaves build-windows/exemplo.exe.
 # freeglut is kept in build-windows/, so later runs only rebuild Exemplo.
 set -euo pipefail
@@ -70,17 +70,23 @@ fetch_freeglut_source() {
     grep -rqs '^deb-src\|^Types: deb-src' "$apt_dir/sources.list" "$apt_dir/sources.list.d" ||
         fail "no apt source entries could be derived from /etc/apt"
     local log=$apt_dir/apt.log
-    echo "Fetching Debian's freeglut source (apt-get source, private configuration)"
-    if ! { private_apt update && (cd "$apt_dir/source" && private_apt source freeglut); } >"$log" 2>&1 </dev/null; then
+    echo "Fetching freeglut's source tarball from Debian (apt-get source, private configuration)"
+    # Only the upstream tarball, which apt checks against the archive's index: the Windows
+    # build needs none of Debian's packaging, and some mirrors serve only the tarballs.
+    if ! { private_apt update &&
+        (cd "$apt_dir/source" && private_apt source --download-only --tar-only freeglut); } >"$log" 2>&1 </dev/null; then
         cat "$log" >&2
         fail "apt-get could not fetch the freeglut source; its output is above"
     fi
 }
 
 build_freeglut() {
-    local source
-    source=$(find "$apt_dir/source" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' | head -n 1)
-    [ -n "$source" ] || fail "apt-get source left no freeglut folder in $apt_dir/source"
+    local tarball source
+    tarball=$(find "$apt_dir/source" -maxdepth 1 -type f -name 'freeglut_*.orig.tar.*' | head -n 1)
+    [ -n "$tarball" ] || fail "apt-get source left no freeglut tarball in $apt_dir/source"
+    source=$apt_dir/source/freeglut
+    mkdir -p "$source"
+    tar -xf "$tarball" -C "$source" --strip-components=1
     local log=$out/freeglut-build.log
     echo "Building freeglut for Windows (static) from $(basename "$source")"
     if ! {

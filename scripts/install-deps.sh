@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Exemplo needs, asking apt-get only for those that are
 # missing (through sudo when not root). Usage: install-deps.sh [GROUP...], where a group is
-# run, test, windows, bench, harden, web or package; with none, run and test.
-# apt's own output goes to a log that is shown only when the install fails.
+# run, test, windows, bench, harden, web, package or fresh; with none, run and test. Every name
+# exists in Debian 12 and 13 alike. With neither root nor sudo, it names the packages and fails
+# before anything is built. apt's own output goes to a log that is shown only when the install fails.
 set -euo pipefail
 
 declare -A groups=(
     [run]="cmake g++ make pkg-config freeglut3-dev libgl-dev libgl1-mesa-dri xvfb xdotool x11-apps imagemagick"
-    [test]="libgtest-dev libosmesa6-dev xvfb x11-utils libx11-dev libxtst-dev"
+    [test]="libgtest-dev libosmesa6-dev xvfb x11-utils libx11-dev libxtst-dev valgrind"
     [windows]="cmake make g++-mingw-w64-x86-64-posix dpkg-dev wine wine64"
     [bench]="libbenchmark-dev gnuplot-nox libosmesa6-dev libx11-dev mesa-utils xvfb xdotool linux-perf"
-    [harden]="clang libclang-rt-14-dev valgrind"
+    [harden]="clang libclang-rt-dev valgrind"
     [web]="cmake make emscripten node-acorn nodejs chromium fonts-dejavu-core"
     [package]="dpkg-dev file lintian desktop-file-utils man-db"
+    [fresh]="mmdebstrap"
 )
 
 wanted=("$@")
@@ -35,14 +37,20 @@ fi
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
+    # One question for the password, if sudo asks any, before apt's output goes to the log.
+    if ! command -v sudo >/dev/null || ! sudo true; then
+        echo "install-deps: installing packages needs root or sudo; as root, run:" >&2
+        echo "  apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
     as_root=(sudo)
 fi
 
-log=$(mktemp "${TMPDIR:-/tmp}/exemplo-apt.XXXXXX.log")
 echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
-if ! { "${as_root[@]}" apt-get update &&
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y "${missing[@]}"; } \
-    >"$log" 2>&1 </dev/null; then
+# Other installs may hold apt's locks for a while; wait for them rather than fail.
+apt_get=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
+log=$(mktemp "${TMPDIR:-/tmp}/exemplo-apt.XXXXXX.log")
+if ! { "${apt_get[@]}" update && "${apt_get[@]}" install -y "${missing[@]}"; } >"$log" 2>&1 </dev/null; then
     cat "$log" >&2
     echo "install-deps: apt-get failed; its output is above and in $log" >&2
     exit 1

@@ -37,6 +37,25 @@ bool underWine()
     return environmentValue("EXEMPLO_PLATFORM") == "windows";
 }
 
+int wineMajorVersion()
+{
+    static const int version = [] {
+        if (!underWine())
+            return 0;
+        const std::string command = "'" + environmentValue("EXEMPLO_LAUNCHER") + "' --version 2>/dev/null";
+        FILE *pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return 0;
+        int major = 0;
+        // "wine-10.0 (Debian 10.0~repack-6)"
+        if (std::fscanf(pipe, "wine-%d", &major) != 1)
+            major = 0;
+        pclose(pipe);
+        return major;
+    }();
+    return version;
+}
+
 std::string lineEnd()
 {
     return underWine() ? "\r\n" : "\n";

@@ -24,6 +24,8 @@ std::vector<std::string> programCommand();
 // True for the Windows program, which runs here under Wine. Tests of what Windows does not
 // have (Unix signals, X11 display options) skip themselves with GTEST_SKIP() on it.
 bool underWine();
+// The major version of the Wine that runs it (wine --version), 0 when not under Wine.
+int wineMajorVersion();
 
 // A console program on Windows writes in text mode: every line feed reaches the console,
 // a pipe or a file as CR LF.

@@ -22,6 +22,13 @@ protected:
 
 TEST_P(Resize, KeepsFortyPixelsAUnitAroundTheWindowCentre)
 {
+    // Wine 8 passes a size that another X client gives its window on to the program, as a
+    // window manager's would be. From Wine 10 on, with no window manager, Wine keeps the
+    // window's Windows size: the program never hears of the new one (a click beyond the old
+    // width does not reach it) and its frame stays as it was, so nothing of the program's is
+    // left to check.
+    if (underWine() && wineMajorVersion() >= 10)
+        GTEST_SKIP() << "Wine " << wineMajorVersion() << " does not pass on a resize made by another X client";
     resizeTo(GetParam().width, GetParam().height);
     ASSERT_FALSE(HasFatalFailure());
     resizeTo(400, 400);

@@ -8,6 +8,8 @@ set -euo pipefail
 action=$1
 export WINEPREFIX=$2
 export WINEDEBUG=-all
+# Wine's menu builder would write desktop menus and file associations into the user's home.
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
 
 case "$action" in
 create)
