@@ -170,8 +170,17 @@ prepare_root() {
     mount_in /proc /proc
     mount_in /sys /sys
     mount_in /dev /dev
-    # The machine's apt transport settings and DNS, nothing else of it.
-    mount_in /etc/apt/apt.conf.d /etc/apt/apt.conf.d ro
+    # The machine's apt transport settings and DNS, nothing else of it. The settings are the
+    # files of its apt.conf.d that no package installed, each mounted read-only over a file of
+    # the same name: the folder itself stays the root's, since packages the tests need (on
+    # Debian 13, appstream) put their own settings there.
+    local setting
+    for setting in /etc/apt/apt.conf.d/*; do
+        ! dpkg-query -S "$setting" >/dev/null 2>&1 || continue
+        touch "$root$setting"
+        mount --bind "$setting" "$root$setting"
+        mount -o remount,bind,ro "$root$setting"
+    done
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     mount_in "$debs" /var/cache/apt/archives
     # Read after apt.conf.d: keep what is downloaded, whatever clean-up the machine's settings ask for.
