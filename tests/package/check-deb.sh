@@ -137,7 +137,8 @@ manual_page_reads_cleanly() {
         cat "$work/man-warnings.txt" >&2
         return 1
     fi
-    grep -q '^EXEMPLO(6)' "$work/man.txt" && grep -q 'MIT licence' "$work/man.txt"
+    # The licence's name alone: where the words break and hyphenate depends on man's locale.
+    grep -q '^EXEMPLO(6)' "$work/man.txt" && grep -qw 'MIT' "$work/man.txt"
 }
 
 # Errors and warnings fail the check; notes are shown.
