@@ -20,6 +20,9 @@ export class Browser {
         const environment = { ...process.env };
         delete environment.DISPLAY;
         delete environment.WAYLAND_DISPLAY;
+        // Its crash reporter keeps its folder under the configuration home, not the profile:
+        // that too goes into the profile, so that nothing is written into the user's home.
+        environment.XDG_CONFIG_HOME = profile;
         const child = spawn(chromiumPath(), [
             '--headless=new',
             // WebGL from the CPU: SwiftShader through ANGLE, on a machine with no GPU.
