@@ -13,3 +13,11 @@ extern "C" [[noreturn]] void __wrap_exit(int status)
     emscripten_force_exit(status);
     __builtin_unreachable();
 }
+
+// Called by the page when the browser takes the WebGL context away: with no picture left,
+// the run stops as if it had ended, and nothing more reaches the program or its clock.
+extern "C" EMSCRIPTEN_KEEPALIVE void exemploWebHalt()
+{
+    exemploWebEndInput();
+    emscripten_force_exit(0);
+}

@@ -33,9 +33,14 @@ EM_JS(void, exemploWebListen, (), {
                 throw e;
         }
     }
+    // The program's own pixel, 0 to 399 each way over the picture, however large the page
+    // shows it: on a narrow screen the canvas is drawn smaller than its 400 pixels.
     function place(event) {
         var box = canvas.getBoundingClientRect();
-        return {x : Math.floor(event.clientX - box.left), y : Math.floor(event.clientY - box.top)};
+        return {
+            x : Math.floor((event.clientX - box.left) * canvas.width / box.width),
+            y : Math.floor((event.clientY - box.top) * canvas.height / box.height)
+        };
     }
     var specials = {
         ArrowLeft : 100, ArrowUp : 101, ArrowRight : 102, ArrowDown : 103, PageUp : 104, PageDown : 105,
@@ -82,6 +87,10 @@ EM_JS(void, exemploWebListen, (), {
     canvas.addEventListener('keydown', function(event) {
         // X does not repeat a held modifier; an input method's keys are its own.
         if (Module['exemploEnded'] || event.isComposing || (event.repeat && modifiers.hasOwnProperty(event.key)))
+            return;
+        // Shift+Tab gives X no byte (ISO_Left_Tab): here it is the keyboard's way out of the
+        // canvas, to the buttons, and the browser moves the focus.
+        if (event.key === 'Tab' && event.shiftKey)
             return;
         var special = specialCode(event);
         var byte = special === null ? characterByte(event) : null;
@@ -130,6 +139,77 @@ EM_JS(void, exemploWebListen, (), {
         });
     }, {passive : false});
     canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+
+    // A finger on the picture is the left button, pressed where it lands and released where it
+    // leaves; a second finger meanwhile does nothing. Taken here rather than left to the
+    // browser, so that no mouse events follow, and no zoom, scrolling or menu.
+    var finger = null;
+    if (typeof GLUT !== 'undefined') {
+        // Emscripten's GLUT turns touches into mouse events of its own, and would twice.
+        ['touchstart', 'touchmove', 'touchend'].forEach(function(type) { window.removeEventListener(type, GLUT.touchHandler, true); });
+    }
+    function fingerIn(event) {
+        for (var i = 0; i < event.changedTouches.length; ++i)
+            if (event.changedTouches[i].identifier === finger)
+                return event.changedTouches[i];
+        return null;
+    }
+    canvas.addEventListener('touchstart', function(event) {
+        event.preventDefault();
+        if (Module['exemploEnded'] || finger !== null)
+            return;
+        var touch = event.changedTouches[0];
+        finger = touch.identifier;
+        canvas.focus({preventScroll : true});
+        pointer = place(touch);
+        deliver(function() { _exemploWebMouse(0, 0, pointer.x, pointer.y); });
+    }, {passive : false});
+    canvas.addEventListener('touchmove', function(event) {
+        event.preventDefault();
+        var touch = fingerIn(event);
+        if (touch)
+            pointer = place(touch);
+    }, {passive : false});
+    function fingerLifted(event) {
+        var touch = fingerIn(event);
+        if (!touch)
+            return;
+        event.preventDefault();
+        finger = null;
+        pointer = place(touch);
+        deliver(function() { _exemploWebMouse(0, 1, pointer.x, pointer.y); });
+    }
+    canvas.addEventListener('touchend', fingerLifted, {passive : false});
+    // The browser took the touch over: the button still comes up, where the finger last was.
+    canvas.addEventListener('touchcancel', fingerLifted, {passive : false});
+
+    // The page's buttons, one for each control: each hands the program exactly the event of its
+    // key, function key or mouse button; a mouse button is pressed and released at the centre.
+    var centre = {x : canvas.width / 2, y : canvas.height / 2};
+    Array.prototype.forEach.call(document.querySelectorAll('[data-exemplo-key], [data-exemplo-special], [data-exemplo-button]'), function(control) {
+        var key = control.getAttribute('data-exemplo-key');
+        var special = control.getAttribute('data-exemplo-special');
+        var button = control.getAttribute('data-exemplo-button');
+        control.addEventListener('click', function(event) {
+            if (Module['exemploEnded'])
+                return;
+            // Pressed with a finger or a pointer, the keys go back to the picture; pressed from
+            // the keyboard, the focus stays on the button, for the next Tab.
+            if (event.detail > 0)
+                canvas.focus({preventScroll : true});
+            if (key !== null)
+                deliver(function() { _exemploWebKey(Number(key), pointer.x, pointer.y); });
+            else if (special !== null)
+                deliver(function() { _exemploWebSpecial(Number(special), pointer.x, pointer.y); });
+            else {
+                pointer = centre;
+                deliver(function() {
+                    _exemploWebMouse(Number(button), 0, centre.x, centre.y);
+                    _exemploWebMouse(Number(button), 1, centre.x, centre.y);
+                });
+            }
+        });
+    });
 });
 
 extern "C" {

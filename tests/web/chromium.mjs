@@ -12,8 +12,55 @@ function chromiumPath() {
     return process.env.EXEMPLO_CHROMIUM || '/usr/bin/chromium';
 }
 
+// X keysyms as a US keyboard types them in a browser: DOM key, code, Windows key code, and
+// whether Shift is needed (the desktop's XTest presses it in the same cases).
+const letterKeys = Object.fromEntries([...'abcdefghijklmnopqrstuvwxyz'].flatMap((c) => [
+    [c, { key: c, code: `Key${c.toUpperCase()}`, keyCode: c.toUpperCase().charCodeAt(0) }],
+    [c.toUpperCase(), { key: c.toUpperCase(), code: `Key${c.toUpperCase()}`, keyCode: c.toUpperCase().charCodeAt(0), shift: true }],
+]));
+const digitKeys = Object.fromEntries([...'0123456789'].map((d) => [d, { key: d, code: `Digit${d}`, keyCode: d.charCodeAt(0) }]));
+const functionKeys = Object.fromEntries([...Array(12).keys()].map((i) => [`F${i + 1}`, { key: `F${i + 1}`, code: `F${i + 1}`, keyCode: 112 + i }]));
+const domKeys = {
+    ...letterKeys, ...digitKeys, ...functionKeys,
+    plus: { key: '+', code: 'Equal', keyCode: 187, shift: true },
+    minus: { key: '-', code: 'Minus', keyCode: 189 },
+    equal: { key: '=', code: 'Equal', keyCode: 187 },
+    asterisk: { key: '*', code: 'Digit8', keyCode: 56, shift: true },
+    period: { key: '.', code: 'Period', keyCode: 190 },
+    comma: { key: ',', code: 'Comma', keyCode: 188 },
+    slash: { key: '/', code: 'Slash', keyCode: 191 },
+    space: { key: ' ', code: 'Space', keyCode: 32 },
+    Tab: { key: 'Tab', code: 'Tab', keyCode: 9 },
+    Return: { key: 'Enter', code: 'Enter', keyCode: 13, text: '\r' },
+    BackSpace: { key: 'Backspace', code: 'Backspace', keyCode: 8 },
+    Delete: { key: 'Delete', code: 'Delete', keyCode: 46 },
+    Escape: { key: 'Escape', code: 'Escape', keyCode: 27 },
+    Left: { key: 'ArrowLeft', code: 'ArrowLeft', keyCode: 37 },
+    Up: { key: 'ArrowUp', code: 'ArrowUp', keyCode: 38 },
+    Right: { key: 'ArrowRight', code: 'ArrowRight', keyCode: 39 },
+    Down: { key: 'ArrowDown', code: 'ArrowDown', keyCode: 40 },
+    Page_Up: { key: 'PageUp', code: 'PageUp', keyCode: 33 },
+    Page_Down: { key: 'PageDown', code: 'PageDown', keyCode: 34 },
+    Home: { key: 'Home', code: 'Home', keyCode: 36 },
+    End: { key: 'End', code: 'End', keyCode: 35 },
+    Insert: { key: 'Insert', code: 'Insert', keyCode: 45 },
+    Shift_L: { key: 'Shift', code: 'ShiftLeft', keyCode: 16, location: 1, modifier: 8 },
+    Shift_R: { key: 'Shift', code: 'ShiftRight', keyCode: 16, location: 2, modifier: 8 },
+    Control_L: { key: 'Control', code: 'ControlLeft', keyCode: 17, location: 1, modifier: 2 },
+    Control_R: { key: 'Control', code: 'ControlRight', keyCode: 17, location: 2, modifier: 2 },
+    Alt_L: { key: 'Alt', code: 'AltLeft', keyCode: 18, location: 1, modifier: 1 },
+    Alt_R: { key: 'Alt', code: 'AltRight', keyCode: 18, location: 2, modifier: 1 },
+};
+
+const buttonBits = { left: 1, right: 2, middle: 4, back: 8, forward: 16 };
+
+// The driver every engine's module offers (this one, firefox.mjs, webkit.mjs): launch,
+// navigate, evaluate, screenshot, setViewport, type, mouse, wheel, touch where the engine has
+// it, errors and close. Coordinates are CSS pixels of the viewport; keys are X keysyms.
 export class Browser {
-    static async launch(extraArguments = []) {
+    // `width` and `height`: the viewport; `mobile` and `touch`: a phone's screen, as the
+    // DevTools protocol emulates it; `extraArguments`: more of Chromium's switches.
+    static async launch({ width = 800, height = 900, mobile = false, touch = false, extraArguments = [] } = {}) {
         const profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-chromium.'));
         // Headless, it needs no display; given one, ANGLE's SwiftShader tries to reach it and,
         // failing (a private X server already gone, say), leaves the page without WebGL.
@@ -44,10 +91,17 @@ export class Browser {
         ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], env: environment });
         const browser = new Browser(child, profile);
         await browser.attach();
+        await browser.setViewport(width, height, mobile);
+        // Before the page loads, so that it sees a touch screen from its first script on.
+        if (touch)
+            await browser.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
         return browser;
     }
 
     constructor(child, profile) {
+        this.engine = 'chromium';
+        this.touch = true;
+        this.errors = [];
         this.child = child;
         this.profile = profile;
         this.nextId = 1;
@@ -108,10 +162,18 @@ export class Browser {
         const page = targetInfos.find((target) => target.type === 'page');
         const { sessionId } = await this.send('Target.attachToTarget', { targetId: page.targetId, flatten: true }, null);
         this.sessionId = sessionId;
+        this.on('Runtime.exceptionThrown', (p) => this.errors.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text));
         await this.send('Page.enable');
         await this.send('Runtime.enable');
-        // One CSS pixel, one device pixel: the canvas's pixels are the screenshot's.
-        await this.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 900, deviceScaleFactor: 1, mobile: false });
+    }
+
+    async navigate(url) {
+        await this.send('Page.navigate', { url });
+    }
+
+    // One CSS pixel, one device pixel: the canvas's pixels are the screenshot's.
+    async setViewport(width, height, mobile = false) {
+        await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile });
     }
 
     async evaluate(expression) {
@@ -124,6 +186,59 @@ export class Browser {
     async screenshot(clip) {
         const { data } = await this.send('Page.captureScreenshot', { format: 'png', clip: { ...clip, scale: 1 }, fromSurface: true });
         return Buffer.from(data, 'base64');
+    }
+
+    knowsKey(keysym) {
+        return domKeys[keysym] !== undefined;
+    }
+
+    async key(type, key, modifiers) {
+        const params = { type, key: key.key, code: key.code, windowsVirtualKeyCode: key.keyCode, modifiers };
+        if (key.location)
+            params.location = key.location;
+        const text = key.text ?? (key.key.length === 1 ? key.key : undefined);
+        if (type === 'keyDown' && text !== undefined && !(modifiers & 2))
+            params.text = text;
+        else if (type === 'keyDown')
+            params.type = 'rawKeyDown';
+        await this.send('Input.dispatchKeyEvent', params);
+    }
+
+    // Types the key named by an X keysym, with any keys held (and Shift where the key needs it).
+    async type(keysym, held = []) {
+        const key = domKeys[keysym];
+        if (!key)
+            throw new Error(`no browser key for ${keysym}`);
+        const holding = [...held, ...(key.shift ? ['Shift_L'] : [])].map((name) => domKeys[name]);
+        let modifiers = 0;
+        for (const modifier of holding) {
+            await this.key('keyDown', modifier, modifiers);
+            modifiers |= modifier.modifier;
+        }
+        await this.key('keyDown', key, modifiers | (key.modifier || 0));
+        await this.key('keyUp', key, modifiers);
+        for (const modifier of holding.reverse()) {
+            modifiers &= ~modifier.modifier;
+            await this.key('keyUp', modifier, modifiers);
+        }
+    }
+
+    // kind: move, press or release; button: left, middle, right, back or forward.
+    async mouse(kind, x, y, button = 'left') {
+        const type = { move: 'mouseMoved', press: 'mousePressed', release: 'mouseReleased' }[kind];
+        const extra = kind === 'move' ? {} : { button, buttons: kind === 'press' ? buttonBits[button] : 0, clickCount: 1 };
+        await this.send('Input.dispatchMouseEvent', { type, x, y, ...extra });
+    }
+
+    async wheel(x, y, deltaX, deltaY) {
+        await this.send('Input.dispatchMouseEvent', { type: 'mouseWheel', x, y, deltaX, deltaY });
+    }
+
+    // kind: start, move, end or cancel, of one finger at (x, y).
+    async touchEvent(kind, x, y) {
+        const type = { start: 'touchStart', move: 'touchMove', end: 'touchEnd', cancel: 'touchCancel' }[kind];
+        const touchPoints = kind === 'end' || kind === 'cancel' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+        await this.send('Input.dispatchTouchEvent', { type, touchPoints });
     }
 
     async close() {

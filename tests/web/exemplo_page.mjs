@@ -48,11 +48,11 @@ export function isNear(actual, expected) {
 }
 
 // Where the scene lands in a window: 40 pixels a unit, the origin on the pixel corner at
-// the centre (tests/e2e/capture.h's ViewMap).
+// the centre (tests/e2e/capture.h's ViewMap); fewer on a picture shown smaller.
 export class ViewMap {
-    constructor(width, height) { this.width = width; this.height = height; }
-    cornerX(x) { return this.width / 2 + x * 40; }
-    cornerY(y) { return this.height / 2 - y * 40; }
+    constructor(width, height, unit = 40) { this.width = width; this.height = height; this.unit = unit; }
+    cornerX(x) { return this.width / 2 + x * this.unit; }
+    cornerY(y) { return this.height / 2 - y * this.unit; }
     column(x) { return Math.floor(this.cornerX(x)); }
     row(y) { return Math.floor(this.cornerY(y)); }
 }
@@ -118,46 +118,6 @@ export function outputLines(tokens) {
     });
 }
 
-// X keysyms as a US keyboard types them in a browser: DOM key, code, Windows key code, and
-// whether Shift is needed (the desktop's XTest presses it in the same cases).
-const letterKeys = Object.fromEntries([...'abcdefghijklmnopqrstuvwxyz'].flatMap((c) => [
-    [c, { key: c, code: `Key${c.toUpperCase()}`, keyCode: c.toUpperCase().charCodeAt(0) }],
-    [c.toUpperCase(), { key: c.toUpperCase(), code: `Key${c.toUpperCase()}`, keyCode: c.toUpperCase().charCodeAt(0), shift: true }],
-]));
-const digitKeys = Object.fromEntries([...'0123456789'].map((d) => [d, { key: d, code: `Digit${d}`, keyCode: d.charCodeAt(0) }]));
-const functionKeys = Object.fromEntries([...Array(12).keys()].map((i) => [`F${i + 1}`, { key: `F${i + 1}`, code: `F${i + 1}`, keyCode: 112 + i }]));
-export const domKeys = {
-    ...letterKeys, ...digitKeys, ...functionKeys,
-    plus: { key: '+', code: 'Equal', keyCode: 187, shift: true },
-    minus: { key: '-', code: 'Minus', keyCode: 189 },
-    equal: { key: '=', code: 'Equal', keyCode: 187 },
-    asterisk: { key: '*', code: 'Digit8', keyCode: 56, shift: true },
-    period: { key: '.', code: 'Period', keyCode: 190 },
-    comma: { key: ',', code: 'Comma', keyCode: 188 },
-    slash: { key: '/', code: 'Slash', keyCode: 191 },
-    space: { key: ' ', code: 'Space', keyCode: 32 },
-    Tab: { key: 'Tab', code: 'Tab', keyCode: 9 },
-    Return: { key: 'Enter', code: 'Enter', keyCode: 13, text: '\r' },
-    BackSpace: { key: 'Backspace', code: 'Backspace', keyCode: 8 },
-    Delete: { key: 'Delete', code: 'Delete', keyCode: 46 },
-    Escape: { key: 'Escape', code: 'Escape', keyCode: 27 },
-    Left: { key: 'ArrowLeft', code: 'ArrowLeft', keyCode: 37 },
-    Up: { key: 'ArrowUp', code: 'ArrowUp', keyCode: 38 },
-    Right: { key: 'ArrowRight', code: 'ArrowRight', keyCode: 39 },
-    Down: { key: 'ArrowDown', code: 'ArrowDown', keyCode: 40 },
-    Page_Up: { key: 'PageUp', code: 'PageUp', keyCode: 33 },
-    Page_Down: { key: 'PageDown', code: 'PageDown', keyCode: 34 },
-    Home: { key: 'Home', code: 'Home', keyCode: 36 },
-    End: { key: 'End', code: 'End', keyCode: 35 },
-    Insert: { key: 'Insert', code: 'Insert', keyCode: 45 },
-    Shift_L: { key: 'Shift', code: 'ShiftLeft', keyCode: 16, location: 1, modifier: 8 },
-    Shift_R: { key: 'Shift', code: 'ShiftRight', keyCode: 16, location: 2, modifier: 8 },
-    Control_L: { key: 'Control', code: 'ControlLeft', keyCode: 17, location: 1, modifier: 2 },
-    Control_R: { key: 'Control', code: 'ControlRight', keyCode: 17, location: 2, modifier: 2 },
-    Alt_L: { key: 'Alt', code: 'AltLeft', keyCode: 18, location: 1, modifier: 1 },
-    Alt_R: { key: 'Alt', code: 'AltRight', keyCode: 18, location: 2, modifier: 1 },
-};
-
 // The figure's signature: a grid of samples over the canvas, to tell one frame from another.
 function signature(capture) {
     const samples = [];
@@ -171,16 +131,15 @@ const stillnessSpan = 400;
 const quietSpan = 400;
 
 export class ExemploPage {
-    // `browserArguments`: more of Chromium's switches, for a browser unlike the usual one.
-    static async open(browserArguments = []) {
+    // `screen`: the browser's launch options (a viewport, a phone's, more of its switches).
+    static async open(screen = {}) {
         const site = process.env.EXEMPLO_WEB_SITE;
         check(site, 'EXEMPLO_WEB_SITE names no site');
         const page = new ExemploPage();
         page.served = await serveSite(site);
-        page.browser = await Browser.launch(browserArguments);
-        page.errors = [];
-        page.browser.on('Runtime.exceptionThrown', (p) => page.errors.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text));
-        await page.browser.send('Page.navigate', { url: page.served.url });
+        page.browser = await Browser.launch(screen);
+        page.errors = page.browser.errors;
+        await page.browser.navigate(page.served.url);
         page.cursor = 0;
         // Until the page is parsed, questions would reach the blank page before it.
         await page.waitUntil(() => page.evaluate(`document.getElementById('status') !== null`).catch(() => false), 'the page');
@@ -207,8 +166,14 @@ export class ExemploPage {
 
     // ---- the console ----
 
+    // The lines the console shows, each ending in a line feed, in blocks of many lines.
     async allLines() {
-        return this.evaluate(`Array.from(document.querySelectorAll('#console > div'), (line) => line.textContent)`);
+        return this.evaluate(`Array.from(document.querySelectorAll('#console-lines > div'), (block) => block.textContent).join('').split('\\n').slice(0, -1)`);
+    }
+
+    // How many of the first lines the console has let go.
+    async linesLetGo() {
+        return this.evaluate(`Number(document.getElementById('scrollback').getAttribute('data-lines-let-go') || 0)`);
     }
 
     async takeLines(count, timeout = eventTimeout) {
@@ -241,9 +206,18 @@ export class ExemploPage {
             return { x: box.left, y: box.top, width: box.width, height: box.height }; })()`);
     }
 
+    // The canvas as the page shows it: its own pixels at 1:1, fewer on a narrow screen.
     async capture() {
         const box = this.box || (this.box = await this.canvasBox());
         return decodePng(await this.browser.screenshot(box));
+    }
+
+    // The first frame's probes, at the size the page shows the picture.
+    async firstFrameProbes() {
+        const { width } = this.box || (this.box = await this.canvasBox());
+        if (width === 400)
+            return probeTable('default_frame_probes.txt');
+        return probeTable('scaled_frame_probes.txt', new ViewMap(width, width, width / 10));
     }
 
     async waitForProbes(probes, what) {
@@ -285,51 +259,59 @@ export class ExemploPage {
 
     // ---- a person at the page ----
 
-    async key(type, key, modifiers) {
-        const params = { type, key: key.key, code: key.code, windowsVirtualKeyCode: key.keyCode, modifiers };
-        if (key.location)
-            params.location = key.location;
-        const text = key.text ?? (key.key.length === 1 ? key.key : undefined);
-        if (type === 'keyDown' && text !== undefined && !(modifiers & 2))
-            params.text = text;
-        else if (type === 'keyDown')
-            params.type = 'rawKeyDown';
-        await this.browser.send('Input.dispatchKeyEvent', params);
-    }
-
-    // Types the key named by an X keysym, with any keys held (and Shift where the key needs it).
     async type(keysym, held = []) {
-        const key = domKeys[keysym];
-        check(key, `no browser key for ${keysym}`);
-        const holding = [...held, ...(key.shift ? ['Shift_L'] : [])].map((name) => domKeys[name]);
-        let modifiers = 0;
-        for (const modifier of holding) {
-            await this.key('keyDown', modifier, modifiers);
-            modifiers |= modifier.modifier;
-        }
-        await this.key('keyDown', key, modifiers | (key.modifier || 0));
-        await this.key('keyUp', key, modifiers);
-        for (const modifier of holding.reverse()) {
-            modifiers &= ~modifier.modifier;
-            await this.key('keyUp', modifier, modifiers);
-        }
+        await this.browser.type(keysym, held);
     }
 
-    async mouse(type, x, y, extra = {}) {
+    // A DOM button (left, middle, right, back, forward) at canvas pixel (x, y) of a canvas
+    // shown at 1:1.
+    async mouse(kind, x, y, button) {
         const box = this.box || (this.box = await this.canvasBox());
-        await this.browser.send('Input.dispatchMouseEvent', { type, x: box.x + x, y: box.y + y, ...extra });
+        await this.browser.mouse(kind, box.x + x, box.y + y, button);
     }
 
-    // A click of a DOM button (left, middle, right, back, forward) at canvas pixel (x, y).
     async click(button, x, y) {
-        const bit = { left: 1, right: 2, middle: 4, back: 8, forward: 16 }[button];
-        await this.mouse('mouseMoved', x, y);
-        await this.mouse('mousePressed', x, y, { button, buttons: bit, clickCount: 1 });
-        await this.mouse('mouseReleased', x, y, { button, buttons: 0, clickCount: 1 });
+        await this.mouse('move', x, y);
+        await this.mouse('press', x, y, button);
+        await this.mouse('release', x, y, button);
     }
 
     async wheel(x, y, deltaX, deltaY) {
-        await this.mouse('mouseWheel', x, y, { deltaX, deltaY });
+        const box = this.box || (this.box = await this.canvasBox());
+        await this.browser.wheel(box.x + x, box.y + y, deltaX, deltaY);
+    }
+
+    // ---- a finger on a touch screen ----
+
+    // A tap at a point of the viewport, in CSS pixels; `hold` keeps the finger down (ms).
+    async tap(x, y, hold = 0) {
+        await this.browser.touchEvent('start', x, y);
+        if (hold > 0)
+            await sleep(hold);
+        await this.browser.touchEvent('end', x, y);
+    }
+
+    // Where the program's pixel (x, y) is on the page, however large the canvas is shown.
+    async pagePointOf(x, y) {
+        const box = await this.canvasBox();
+        return { x: box.x + (x + 0.5) * box.width / 400, y: box.y + (y + 0.5) * box.height / 400 };
+    }
+
+    // The page's buttons beneath the canvas, in their order: visible text, accessible name,
+    // box and whether they are enabled.
+    async pageButtons() {
+        return this.evaluate(`Array.from(document.querySelectorAll('#buttons button'), (button) => {
+            const box = button.getBoundingClientRect();
+            return { text: button.textContent, name: button.getAttribute('aria-label'), disabled: button.disabled,
+                     x: box.left, y: box.top, width: box.width, height: box.height };
+        })`);
+    }
+
+    // Taps the page's button that shows this text, at its centre.
+    async tapButton(text) {
+        const button = (await this.pageButtons()).find((b) => b.text === text);
+        check(button, `no button shows ${text}`);
+        await this.tap(button.x + button.width / 2, button.y + button.height / 2);
     }
 
     // ---- the start every test shares ----
@@ -337,7 +319,7 @@ export class ExemploPage {
     // The help read in full, the first frame the default one, the canvas holding the keys.
     async started() {
         await this.expectLines(expectedHelpLines(), 'the help at start');
-        await this.waitForProbes(probeTable('default_frame_probes.txt'), 'the first frame');
+        await this.waitForProbes(await this.firstFrameProbes(), 'the first frame');
         checkEqual('canvas', await this.evaluate('document.activeElement && document.activeElement.id'), 'the focus at load');
         return this;
     }

@@ -9,15 +9,15 @@ import { writeFileSync } from 'node:fs';
 
 import {
     ExemploPage, ViewMap, check, checkEqual, expectedHelpLines, failedProbes, isNear, colours, keyEchoLine,
-    mouseEchoLine, outputLines, probeTable, readCaseTable, sleep, specialEchoLine, domKeys, Failure,
+    mouseEchoLine, outputLines, probeTable, readCaseTable, sleep, specialEchoLine, Failure,
 } from './exemplo_page.mjs';
 
 const cases = new Map();
 const skipped = [];
 
-// A case, and the Chromium switches it needs beyond the usual ones.
-function test(name, body, browserArguments = []) {
-    cases.set(name, { body, browserArguments });
+// A case, and the browser it needs if not the usual one (see Browser.launch).
+function test(name, body, screen = {}) {
+    cases.set(name, { body, screen });
 }
 
 // ---- the page itself ----
@@ -47,7 +47,7 @@ test('Page.KeepsTheBrowsersOwnReactionsAwayFromTheCanvas', async (page) => {
     await page.started();
     await page.evaluate(`window.exemploMark = 1`);
     // A short window, so that the page could scroll if a key or the wheel made it.
-    await page.browser.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 300, deviceScaleFactor: 1, mobile: false });
+    await page.browser.setViewport(800, 300);
     const targets = async () => (await page.browser.send('Target.getTargets', {}, null)).targetInfos.length;
     const before = await targets();
     for (const [keysym, code] of [['F5', 5], ['F1', 1], ['Down', 103], ['Page_Down', 105], ['End', 107]]) {
@@ -76,7 +76,7 @@ test('Page.SaysPlainlyWhenTheBrowserHasNoWebGL', async (page) => {
     await page.expectNoFurtherOutput('no console lines without WebGL');
     checkEqual(false, await page.evaluate(`Array.from(document.scripts).some((script) => /exemplo\\.js$/.test(script.src))`),
         'the program was loaded all the same');
-}, ['--disable-webgl']);
+}, { extraArguments: ['--disable-webgl'] });
 
 // ---- the frame ----
 
@@ -284,7 +284,7 @@ for (const [group, presses] of keyGroups) {
     test(`KeyEcho.${group}`, async (page) => {
         await page.started();
         for (const press of presses) {
-            const unknown = [press.keysym, ...press.held].find((keysym) => !domKeys[keysym]);
+            const unknown = [press.keysym, ...press.held].find((keysym) => !page.browser.knowsKey(keysym));
             if (unknown) {
                 skipped.push(`${press.name}: no browser key is known here for the X key ${unknown}`);
                 continue;
@@ -328,6 +328,287 @@ test('Ending.EscEndsTheRunWithStatusOneWithoutAnEchoAndNothingMoreHappens', asyn
     checkEqual([], page.errors, 'errors thrown in the page');
 });
 
+// ---- phones, touch and the page's buttons ----
+
+const phone = (width) => ({ width, height: 844, mobile: true, touch: true });
+
+// A phone's screen narrower than the picture and its margins: the page fits its width, the
+// picture shrinks to it, square, and still draws its 400×400 pixels.
+for (const width of [320, 390]) {
+    test(`Phone.At${width}PxWideThePageFitsAndShowsTheWholePicture`, async (page) => {
+        await page.started();
+        const fit = await page.evaluate(`(() => { const box = document.getElementById('canvas').getBoundingClientRect();
+            return { pageWidth: document.documentElement.scrollWidth, viewport: window.innerWidth,
+                     left: box.left, right: box.right, width: box.width, height: box.height }; })()`);
+        checkEqual(width, fit.viewport, 'the viewport');
+        check(fit.pageWidth <= width, `the page is ${fit.pageWidth} px wide on a screen of ${width}: it scrolls sideways`);
+        check(fit.left >= 0 && fit.right <= width, `the picture runs off the screen: ${JSON.stringify(fit)}`);
+        check(fit.width < 400 && Math.abs(fit.width - fit.height) < 0.01, `the picture is not scaled down, square: ${JSON.stringify(fit)}`);
+        checkEqual([400, 400], await page.evaluate(`(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()`), 'the canvas\'s own pixels');
+        await page.evaluate('window.scrollTo(100, 0)');
+        checkEqual(0, await page.evaluate('window.scrollX'), 'the page scrolled sideways');
+        if (width === 390) {
+            // The README's picture of the page on a phone.
+            const height = await page.evaluate(`Math.ceil(document.getElementById('console').getBoundingClientRect().bottom + 8)`);
+            writeFileSync('exemplo-web-phone.png', await page.browser.screenshot({ x: 0, y: 0, width, height: Math.min(height, 844) }));
+        }
+        await page.expectNoFurtherOutput();
+    }, phone(width));
+}
+
+test('Phone.ATapIsTheLeftButtonAtTheProgramsOwnPixelAndTurnsTheFigure', async (page) => {
+    await page.started();
+    // The corners and a point between: each is the program's pixel, 0 to 399, however small
+    // the picture is shown. Three taps: turning, stopped, turning.
+    for (const [x, y] of [[0, 0], [399, 399], [300, 100]]) {
+        const point = await page.pagePointOf(x, y);
+        await page.tap(point.x, point.y);
+        await page.expectLines([mouseEchoLine(0, 0, x, y), mouseEchoLine(0, 1, x, y)], `a tap on the program's pixel (${x}, ${y})`);
+    }
+    await page.waitUntilMoving('turning about X after a tap');
+    // A long press is the button held, and no menu; a double tap neither zooms nor scrolls.
+    await page.evaluate(`window.menusShown = 0; document.addEventListener('contextmenu', (event) => { if (!event.defaultPrevented) ++window.menusShown; })`);
+    const centre = await page.pagePointOf(200, 200);
+    await page.tap(centre.x, centre.y, 1200);
+    await page.expectLines([mouseEchoLine(0, 0, 200, 200), mouseEchoLine(0, 1, 200, 200)], 'a long press');
+    await page.tap(centre.x, centre.y);
+    await page.tap(centre.x, centre.y);
+    await page.expectLines([mouseEchoLine(0, 0, 200, 200), mouseEchoLine(0, 1, 200, 200), mouseEchoLine(0, 0, 200, 200), mouseEchoLine(0, 1, 200, 200)], 'a double tap');
+    checkEqual({ menus: 0, zoom: 1, scrollY: 0 }, await page.evaluate(`({ menus: window.menusShown, zoom: window.visualViewport.scale, scrollY: window.scrollY })`),
+        'the browser\'s own reactions to a long press and a double tap');
+    await page.expectNoFurtherOutput();
+}, phone(390));
+
+// Every control, tapped on its button: the lines of its key or mouse button, and its effect.
+// On a wide screen, so that the picture is at 1:1 for the probes.
+test('Buttons.EachTappedGivesTheLinesAndTheEffectOfItsKeyOrMouseButton', async (page) => {
+    await page.started();
+    const centreClick = (button) => [mouseEchoLine(button, 0, 200, 200), mouseEchoLine(button, 1, 200, 200)];
+    for (const [text, lines, probes] of [
+        ['Arestas', [specialEchoLine(3)], 'outline_probes.txt'],
+        ['Vértices', [specialEchoLine(4)], 'point_probes.txt'],
+        ['Faces', [specialEchoLine(2)], 'default_frame_probes.txt'],
+    ]) {
+        await page.tapButton(text);
+        await page.expectLines(lines, `the ${text} button`);
+        await page.waitForProbes(probeTable(probes), `the ${text} button's frame`);
+    }
+    for (const [text, byte, size] of [['+', 43, Math.fround(1 + 0.1)], ['−', 45, Math.fround(Math.fround(1 + 0.1) - 0.1)]]) {
+        await page.tapButton(text);
+        await page.expectLines([keyEchoLine(byte)], `the ${text} button`);
+        await page.waitForProbes(sizeProbes(size), `the cube's size after the ${text} button`);
+    }
+    // After a button, keys typed still reach the program.
+    await page.type('a');
+    await page.expectLines([keyEchoLine(97)], 'a key typed after a button');
+    await page.tapButton('Ajuda');
+    await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'the Ajuda button');
+    await page.tapButton('Cubinhos');
+    await page.expectLines([keyEchoLine(112)], 'the Cubinhos button');
+    checkEqual(tracePath(3), await page.takeLines(3), 'the trace after the Cubinhos button');
+    for (const [text, button, what] of [['Rodar Y', 1, 'about Y'], ['Rodar Z', 2, 'switched to Z'], ['Rodar X', 0, 'switched to X']]) {
+        await page.tapButton(text);
+        let lines = [];
+        while (lines.filter((line) => !/^(###)?[0-9.]+$/.test(line)).length < 2)
+            lines = lines.concat(await page.takeLines(1));
+        checkEqual(centreClick(button), lines.filter((line) => !/^(###)?[0-9.]+$/.test(line)), `the ${text} button`);
+        await page.waitUntilMoving(what);
+    }
+    await page.tapButton('Reiniciar');
+    let lines = [];
+    while (lines[lines.length - 1] !== keyEchoLine(105))
+        lines = lines.concat(await page.takeLines(1));
+    checkEqual([keyEchoLine(105)], lines.filter((line) => !/^(###)?[0-9.]+$/.test(line)), 'the Reiniciar button');
+    const still = await page.waitUntilStill('after the Reiniciar button');
+    checkEqual([], failedProbes(still, probeTable('default_frame_probes.txt')), 'the first frame after the Reiniciar button');
+    await page.expectNoFurtherOutput();
+    await page.tapButton('Sair');
+    await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say the program ended');
+    checkEqual('O programa terminou, com o estado 1.', await page.statusText(), 'the Sair button');
+    checkEqual([], (await page.pageButtons()).filter((b) => !b.disabled).map((b) => b.text), 'buttons still enabled after the end');
+    await page.expectNoFurtherOutput('nothing written after the end');
+}, { touch: true });
+
+test('Buttons.EachIsFingerSizedNamedInPortugueseAndReachedWithTab', async (page) => {
+    await page.started();
+    const buttons = await page.pageButtons();
+    checkEqual(['Rodar X', 'Rodar Y', 'Rodar Z', 'Cubinhos', '+', '−', 'Reiniciar', 'Ajuda', 'Faces', 'Arestas', 'Vértices', 'Sair'],
+        buttons.map((b) => b.text), 'the buttons');
+    for (const b of buttons) {
+        check(b.width >= 44 && b.height >= 44, `the ${b.text} button is ${b.width}×${b.height} px, too small for a finger`);
+        check(b.name && b.name.startsWith(b.text) && b.name.length > b.text.length + 2, `the ${b.text} button's accessible name: ${b.name}`);
+    }
+    const canvas = await page.canvasBox();
+    check(buttons.every((b) => b.y >= canvas.y + canvas.height), 'a button is not beneath the picture');
+    // Shift+Tab leaves the canvas (Tab itself is the program's); from the first button, Tab
+    // goes through them all in order.
+    await page.type('Tab', ['Shift_L']);
+    await page.expectLines([specialEchoLine(112)], 'Shift+Tab');
+    check(await page.evaluate(`document.activeElement !== document.getElementById('canvas')`), 'Shift+Tab left the focus on the canvas');
+    await page.evaluate(`document.querySelector('#buttons button').focus()`);
+    const focused = [await page.evaluate('document.activeElement.textContent')];
+    for (let i = 1; i < buttons.length; ++i) {
+        await page.type('Tab');
+        focused.push(await page.evaluate('document.activeElement.textContent'));
+    }
+    checkEqual(buttons.map((b) => b.text), focused, 'the buttons in the order of Tab');
+    // A button pressed from the keyboard keeps the focus, for the next Tab.
+    await page.type('Return');
+    await page.waitUntil(async () => (await page.statusText()) !== '', 'Sair, pressed from the keyboard, to end the run');
+    await page.expectNoFurtherOutput();
+});
+
+// ---- the console ----
+
+// Lines written straight through the page's console, as the program's output reaches it.
+const writeNumbered = (from, count) => (page) => page.evaluate(`(() => { for (let i = ${from}; i < ${from + count}; ++i) Module.print('linha ' + i); })()`);
+const nextFrames = (page) => page.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
+const elementCount = (page) => page.evaluate(`document.getElementsByTagName('*').length`);
+const atTheEnd = (page) => page.evaluate(`(() => { const c = document.getElementById('console');
+    return c.scrollTop + c.clientHeight >= c.scrollHeight - 2; })()`);
+// The line at the top of the console's view.
+const topLine = (page) => page.evaluate(`(() => {
+    const box = document.getElementById('console').getBoundingClientRect();
+    const x = box.left + 12, y = box.top + 12;
+    let node, offset;
+    if (document.caretRangeFromPoint) {
+        const range = document.caretRangeFromPoint(x, y);
+        node = range.startContainer; offset = range.startOffset;
+    } else {
+        const position = document.caretPositionFromPoint(x, y);
+        node = position.offsetNode; offset = position.offset;
+    }
+    const text = node.data || '';
+    const start = text.lastIndexOf('\\n', offset - 1) + 1;
+    return text.slice(start, text.indexOf('\\n', start));
+})()`);
+
+// The main thread's share of busy time over a span, and the trace lines written in it.
+async function busyShare(page, span = 3000) {
+    await page.browser.send('Performance.enable');
+    const taskSeconds = async () => (await page.browser.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const written = async () => (await page.allLines()).length + await page.linesLetGo();
+    const [busyBefore, linesBefore, start] = [await taskSeconds(), await written(), Date.now()];
+    await sleep(span);
+    const [busyAfter, linesAfter, end] = [await taskSeconds(), await written(), Date.now()];
+    return { share: (busyAfter - busyBefore) / ((end - start) / 1000), lines: linesAfter - linesBefore, seconds: (end - start) / 1000 };
+}
+
+test('Console.AHundredThousandLinesKeepTheLastTenThousandAtTheSameCost', async (page) => {
+    await page.started();
+    const help = expectedHelpLines();
+    const perPress = help.length + 1;
+    const presses = Math.ceil(100000 / perPress);
+    await page.type('p');
+    await page.expectLines([keyEchoLine(112)], 'p echoed');
+    const fresh = await busyShare(page);
+    const elementsFresh = await elementCount(page);
+    await page.type('p');
+    let written = 0;
+    await page.waitUntil(async () => {
+        const all = await page.allLines();
+        return all[all.length - 1] === keyEchoLine(112) && (written = all.length);
+    }, 'the trace to stop');
+    // The program's own output: h pressed many times over, a frame now and then between.
+    await page.evaluate(`(async () => {
+        const canvas = document.getElementById('canvas');
+        for (let press = 0; press < ${presses}; ++press) {
+            canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'h', code: 'KeyH', bubbles: true, cancelable: true }));
+            if (press % 50 === 49)
+                await new Promise((done) => requestAnimationFrame(done));
+        }
+    })()`);
+    written += presses * perPress;
+    await nextFrames(page);
+    const shown = await page.allLines();
+    const letGo = await page.linesLetGo();
+    checkEqual(written, shown.length + letGo, 'the lines shown and the lines let go, against the lines written');
+    check(shown.length >= 10000 && shown.length <= 10100, `the console keeps ${shown.length} lines`);
+    const cycle = [...help, keyEchoLine(104)];
+    const expectedTail = shown.map((line, i) => cycle[(((cycle.length - shown.length + i) % cycle.length) + cycle.length) % cycle.length]);
+    const wrong = shown.findIndex((line, i) => line !== expectedTail[i]);
+    check(wrong < 0, `line ${wrong} of those shown is ${JSON.stringify(shown[wrong])}, not ${JSON.stringify(expectedTail[wrong])}`);
+    check(await atTheEnd(page), 'the newest line is not in view');
+    check((await page.statusText()) === '' && /\b\d+\b/.test(await page.evaluate(`document.getElementById('scrollback').textContent`)),
+        'the page does not say how many lines were let go');
+    const elementsAfter = await elementCount(page);
+    check(elementsAfter < elementsFresh + 150, `the page holds ${elementsAfter} elements after ${written} lines, ${elementsFresh} when fresh`);
+    await page.type('p');
+    await page.waitUntil(async () => (await page.allLines()).includes(keyEchoLine(112)), 'p echoed again');
+    const after = await busyShare(page);
+    console.log(`main thread busy while the cubes slide: ${(100 * fresh.share).toFixed(1)}% fresh, ${(100 * after.share).toFixed(1)}% after ${written} lines; ` +
+        `trace lines: ${fresh.lines} and ${after.lines} in ${fresh.seconds.toFixed(1)} and ${after.seconds.toFixed(1)} s; elements: ${elementsFresh} and ${elementsAfter}`);
+});
+
+test('Console.LinesWrittenWithNoFrameBetweenStayWithinTheBoundAndAllShowAfter', async (page) => {
+    await page.started();
+    // As while the tab is hidden: no frame comes, and 30,000 lines arrive.
+    await writeNumbered(0, 30000)(page);
+    await nextFrames(page);
+    const shown = await page.allLines();
+    const letGo = await page.linesLetGo();
+    checkEqual(expectedHelpLines().length + 30000, shown.length + letGo, 'the lines shown and let go, against the lines written');
+    check(shown.length >= 10000 && shown.length <= 10100, `the console keeps ${shown.length} lines`);
+    checkEqual(shown.map((line, i) => `linha ${30000 - shown.length + i}`), shown, 'the lines shown');
+    check(await atTheEnd(page), 'the newest line is not in view');
+});
+
+test('Console.AReaderScrolledUpStaysOnTheSameLinesAsNewOnesComeAndOldOnesGo', async (page) => {
+    await page.started();
+    await writeNumbered(0, 3000)(page);
+    await nextFrames(page);
+    // To about the 2,500th line, and the lines keep coming.
+    await page.evaluate(`(() => { const c = document.getElementById('console'); c.scrollTop = c.scrollHeight * 2500 / 3013; })()`);
+    await nextFrames(page);
+    const reading = await topLine(page);
+    check(/^linha 2[45]\d\d$/.test(reading), `the line in view: ${reading}`);
+    await writeNumbered(3000, 300)(page);
+    await nextFrames(page);
+    checkEqual(reading, await topLine(page), 'the line in view after 300 more');
+    await writeNumbered(3300, 9000)(page);
+    await nextFrames(page);
+    check((await page.linesLetGo()) > 0, 'no lines were let go');
+    checkEqual(reading, await topLine(page), 'the line in view after the oldest lines went');
+    check(!await atTheEnd(page), 'the reader was taken to the end');
+    // Back at the end, the newest line stays in view.
+    await page.evaluate(`(() => { const c = document.getElementById('console'); c.scrollTop = c.scrollHeight; })()`);
+    await writeNumbered(12300, 50)(page);
+    await nextFrames(page);
+    check(await atTheEnd(page), 'the newest line is not in view');
+    checkEqual('linha 12349', (await page.allLines()).pop(), 'the newest line');
+});
+
+// ---- the WebGL context lost ----
+
+test('Page.SaysPlainlyWhenTheWebGLContextIsLostStopsThereAndStartsAgain', async (page) => {
+    await page.started();
+    await page.type('p');
+    await page.expectLines([keyEchoLine(112)], 'p echoed');
+    await page.takeLines(3);
+    await page.evaluate(`(() => { const canvas = document.getElementById('canvas');
+        const gl = canvas.getContext('webgl') || canvas.getContext('webgl2');
+        gl.getExtension('WEBGL_lose_context').loseContext(); })()`);
+    await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say the context was lost');
+    const said = await page.statusText();
+    check(/contexto WebGL/.test(said) && /parou/.test(said) && /Recomeçar/.test(said), `the page's word on the lost context: ${said}`);
+    checkEqual(false, await page.evaluate(`document.getElementById('restart').hidden`), 'the restart button shown');
+    const lines = await page.allLines();
+    check(lines.slice(page.cursor).every((line) => /^(###)?[0-9.]+$/.test(line)), 'lines other than the trace');
+    page.cursor = lines.length;
+    await page.type('a');
+    await page.expectNoFurtherOutput('the trace, or an echo, after the context was lost');
+    await sleep(1000);
+    checkEqual(lines.length, (await page.allLines()).length, 'lines written a second later');
+    checkEqual(said, await page.statusText(), 'the page\'s word a second later');
+    checkEqual([], page.errors, 'errors thrown in the page');
+    // Starting again: the page anew, the help and the first frame.
+    await page.evaluate(`window.exemploMark = 1; document.getElementById('restart').click()`);
+    await page.waitUntil(() => page.evaluate(`window.exemploMark === undefined && document.getElementById('console-lines') !== null`).catch(() => false), 'the page anew');
+    page.cursor = 0;
+    page.box = null;
+    await page.started();
+});
+
 // ---- running one ----
 
 async function run(name) {
@@ -336,7 +617,7 @@ async function run(name) {
         console.error(`no case named ${name}`);
         return 2;
     }
-    const page = await ExemploPage.open(found.browserArguments);
+    const page = await ExemploPage.open(found.screen);
     let status = 0;
     try {
         await found.body(page);
