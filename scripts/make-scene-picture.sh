@@ -10,16 +10,10 @@ out=docs/scene-parts.png
 # The figure turned 25 degrees about X and 325 about Y, as the left and middle buttons
 # would leave it, and 15 ticks of the small cubes (4 units in to 2.5), as p would give.
 angle_x=25 angle_y=325 angle_z=0 ticks=15
-jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
-
-scripts/install-deps.sh run test
-
-cmake -S . -B build >/dev/null
-cmake --build build --target exemplo_first_frame -j"$jobs"
 
 frame=$(mktemp "${TMPDIR:-/tmp}/exemplo-scene.XXXXXX.ppm")
 trap 'rm -f "$frame"' EXIT
-build/tests/render/exemplo_first_frame "$frame" "$angle_x" "$angle_y" "$angle_z" "$ticks" >/dev/null
+scripts/draw-frame.sh "$frame" "$angle_x" "$angle_y" "$angle_z" "$ticks"
 
 # Each label: its side of the picture, a point of the scene (x y z in the figure's units;
 # "corner" for a point of the corner triad in its own units), the height of its text, and
