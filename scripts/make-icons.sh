@@ -9,16 +9,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 read -r -a sizes <<<"$(sed -n 's/^set(exemplo_icon_sizes \(.*\))$/\1/p' packaging/CMakeLists.txt)"
 [ ${#sizes[@]} -gt 0 ] || { echo "make-icons: no icon sizes in packaging/CMakeLists.txt" >&2; exit 1; }
 icons=packaging/unix/icons
-jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
-
-scripts/install-deps.sh run test
-
-cmake -S . -B build >/dev/null
-cmake --build build --target exemplo_first_frame -j"$jobs"
 
 frame=$(mktemp "${TMPDIR:-/tmp}/exemplo-first-frame.XXXXXX.ppm")
 trap 'rm -f "$frame"' EXIT
-build/tests/render/exemplo_first_frame "$frame"
+scripts/draw-frame.sh "$frame"
 
 mkdir -p "$icons"
 for size in "${sizes[@]}"; do

@@ -32,7 +32,7 @@ echo "Benchmarks built and run once: build/bench/report.md"
 # AddressSanitizer and UndefinedBehaviorSanitizer on every suite, then a minute of fuzzing.
 bash scripts/test-sanitized.sh 60
 
-# Two minutes of the real program animating under input; the README shows a longer run. Its
+# Two minutes of the real program animating under input; docs/testing.md shows a longer run. Its
 # warm-up is half the run: on a machine busy with other builds the heaps take longer than the
 # half minute they need on a quiet one to settle.
 bash scripts/soak.sh 120

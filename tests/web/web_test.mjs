@@ -240,7 +240,7 @@ test('Rotation.AnotherButtonSwitchesTheAxisAndTheSameButtonStops', async (page) 
     await page.expectLines([mouseEchoLine(1, 0, 390, 390), mouseEchoLine(1, 1, 390, 390)], 'the middle button again');
     await page.waitUntilStill('stopped about Y');
     await page.expectNoFurtherOutput();
-    // The README's picture of the page: the figure turned, the console beneath.
+    // The picture of the page in docs/web.md: the figure turned, the console beneath.
     const { height } = await page.evaluate(`(() => { const r = document.getElementById('console').getBoundingClientRect(); return { height: r.bottom + 16 }; })()`);
     writeFileSync('exemplo-web-page.png', await page.browser.screenshot({ x: 0, y: 0, width: 800, height: Math.ceil(height) }));
 });
