@@ -1,0 +1,107 @@
+// Cuts a rectangle out of a PNG, for a browser that gives only the whole viewport (WebKitGTK's
+// element screenshot comes back black): 8-bit RGB or RGBA, not interlaced, in and out.
+import { deflateSync, inflateSync } from 'node:zlib';
+
+const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+
+// The image's bytes, row after row, without the filters.
+export function readPng(png) {
+    if (!png.subarray(0, 8).equals(signature))
+        throw new Error('not a PNG');
+    let offset = 8;
+    let width = 0, height = 0, channels = 0;
+    const data = [];
+    while (offset < png.length) {
+        const length = png.readUInt32BE(offset);
+        const type = png.toString('latin1', offset + 4, offset + 8);
+        const body = png.subarray(offset + 8, offset + 8 + length);
+        if (type === 'IHDR') {
+            width = body.readUInt32BE(0);
+            height = body.readUInt32BE(4);
+            if (body[8] !== 8 || body[12] !== 0 || (body[9] !== 2 && body[9] !== 6))
+                throw new Error(`a PNG of a kind not read here (depth ${body[8]}, colour type ${body[9]}, interlace ${body[12]})`);
+            channels = body[9] === 6 ? 4 : 3;
+        } else if (type === 'IDAT') {
+            data.push(body);
+        }
+        offset += 12 + length;
+    }
+    const raw = inflateSync(Buffer.concat(data));
+    const stride = width * channels;
+    const pixels = Buffer.alloc(height * stride);
+    for (let y = 0; y < height; ++y) {
+        const filter = raw[y * (stride + 1)];
+        const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+        const row = y * stride;
+        for (let x = 0; x < stride; ++x) {
+            const left = x >= channels ? pixels[row + x - channels] : 0;
+            const up = y > 0 ? pixels[row - stride + x] : 0;
+            const upLeft = y > 0 && x >= channels ? pixels[row - stride + x - channels] : 0;
+            let value = line[x];
+            if (filter === 1) value += left;
+            else if (filter === 2) value += up;
+            else if (filter === 3) value += (left + up) >> 1;
+            else if (filter === 4) {
+                const p = left + up - upLeft;
+                const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+                value += pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+            }
+            pixels[row + x] = value & 255;
+        }
+    }
+    return { width, height, channels, pixels };
+}
+
+function chunk(type, body) {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(body.length, 0);
+    head.write(type, 4, 'latin1');
+    const tail = Buffer.alloc(4);
+    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), body])), 0);
+    return Buffer.concat([head, body, tail]);
+}
+
+let crcTable = null;
+function crc32(bytes) {
+    if (!crcTable) {
+        crcTable = new Uint32Array(256);
+        for (let n = 0; n < 256; ++n) {
+            let c = n;
+            for (let k = 0; k < 8; ++k)
+                c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+            crcTable[n] = c >>> 0;
+        }
+    }
+    let c = 0xffffffff;
+    for (const byte of bytes)
+        c = crcTable[(c ^ byte) & 255] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+}
+
+export function writePng({ width, height, channels, pixels }) {
+    const header = Buffer.alloc(13);
+    header.writeUInt32BE(width, 0);
+    header.writeUInt32BE(height, 4);
+    header[8] = 8;
+    header[9] = channels === 4 ? 6 : 2;
+    const stride = width * channels;
+    const raw = Buffer.alloc(height * (stride + 1));
+    for (let y = 0; y < height; ++y)
+        pixels.copy(raw, y * (stride + 1) + 1, y * stride, (y + 1) * stride);
+    return Buffer.concat([signature, chunk('IHDR', header), chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// The rectangle in whole pixels: a fractional edge takes in the pixel it cuts.
+export function cropPng(png, { x, y, width, height }) {
+    const image = readPng(png);
+    const left = Math.max(0, Math.floor(x)), top = Math.max(0, Math.floor(y));
+    const right = Math.min(image.width, Math.ceil(x + width)), bottom = Math.min(image.height, Math.ceil(y + height));
+    if (right <= left || bottom <= top)
+        throw new Error(`the rectangle ${JSON.stringify({ x, y, width, height })} is outside the ${image.width}x${image.height} screenshot`);
+    const { channels } = image;
+    const stride = (right - left) * channels;
+    const pixels = Buffer.alloc((bottom - top) * stride);
+    for (let row = top; row < bottom; ++row)
+        image.pixels.copy(pixels, (row - top) * stride, (row * image.width + left) * channels, (row * image.width + right) * channels);
+    return writePng({ width: right - left, height: bottom - top, channels, pixels });
+}
