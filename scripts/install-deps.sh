@@ -12,7 +12,7 @@ declare -A groups=(
     [windows]="cmake make g++-mingw-w64-x86-64-posix dpkg-dev wine wine64"
     [bench]="libbenchmark-dev gnuplot-nox libosmesa6-dev libx11-dev mesa-utils xvfb xdotool linux-perf"
     [harden]="clang libclang-rt-dev valgrind"
-    [web]="cmake make emscripten node-acorn nodejs chromium fonts-dejavu-core firefox-esr webkit2gtk-driver node-ws xvfb xdotool libgl1-mesa-dri"
+    [web]="cmake make emscripten node-acorn nodejs chromium fonts-dejavu-core firefox-esr webkit2gtk-driver node-ws xvfb xdotool x11-xserver-utils libgl1-mesa-dri"
     [package]="dpkg-dev file lintian desktop-file-utils man-db"
     [fresh]="mmdebstrap"
 )

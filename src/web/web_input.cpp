@@ -102,6 +102,11 @@ EM_JS(void, exemploWebListen, (), {
         else
             deliver(function() { _exemploWebKey(byte, pointer.x, pointer.y); });
     });
+    // Alt let go alone opens Firefox's menu bar, which then takes the next key from the page.
+    canvas.addEventListener('keyup', function(event) {
+        if (event.key === 'Alt')
+            event.preventDefault();
+    });
     // DOM numbers the buttons left 0, middle 1, right 2, back 3, forward 4; X numbers back
     // and forward 8 and 9, which GLUT passes on one lower.
     function glutButton(domButton) { return domButton <= 2 ? domButton : domButton + 4; }

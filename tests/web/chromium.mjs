@@ -1,10 +1,9 @@
 // Debian's Chromium, headless, driven over the DevTools protocol through a pipe: no port
-// is opened and nothing is fetched but the page. Also reads PNG screenshots into pixels.
+// is opened and nothing is fetched but the page.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { inflateSync } from 'node:zlib';
 
 export const eventTimeout = 30000;
 
@@ -59,8 +58,9 @@ const buttonBits = { left: 1, right: 2, middle: 4, back: 8, forward: 16 };
 // it, errors and close. Coordinates are CSS pixels of the viewport; keys are X keysyms.
 export class Browser {
     // `width` and `height`: the viewport; `mobile` and `touch`: a phone's screen, as the
-    // DevTools protocol emulates it; `extraArguments`: more of Chromium's switches.
-    static async launch({ width = 800, height = 900, mobile = false, touch = false, extraArguments = [] } = {}) {
+    // DevTools protocol emulates it; `webgl: false`: a browser without WebGL.
+    static async launch({ width = 800, height = 900, mobile = false, touch = false, webgl = true } = {}) {
+        const extraArguments = webgl ? [] : ['--disable-webgl'];
         const profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-chromium.'));
         // Headless, it needs no display; given one, ANGLE's SwiftShader tries to reach it and,
         // failing (a private X server already gone, say), leaves the page without WebGL.
@@ -252,59 +252,4 @@ export class Browser {
         clearTimeout(timer);
         rmSync(this.profile, { recursive: true, force: true });
     }
-}
-
-// A PNG as Chromium writes it (8 bits a channel, RGB or RGBA, not interlaced) into rows of
-// [r, g, b] from 0 to 1.
-export function decodePng(png) {
-    let offset = 8;
-    let width = 0, height = 0, channels = 0;
-    const data = [];
-    while (offset < png.length) {
-        const length = png.readUInt32BE(offset);
-        const type = png.toString('latin1', offset + 4, offset + 8);
-        const body = png.subarray(offset + 8, offset + 8 + length);
-        if (type === 'IHDR') {
-            width = body.readUInt32BE(0);
-            height = body.readUInt32BE(4);
-            if (body[8] !== 8 || body[12] !== 0 || (body[9] !== 2 && body[9] !== 6))
-                throw new Error('a PNG of a kind not read here');
-            channels = body[9] === 6 ? 4 : 3;
-        } else if (type === 'IDAT') {
-            data.push(body);
-        }
-        offset += 12 + length;
-    }
-    const raw = inflateSync(Buffer.concat(data));
-    const stride = width * channels;
-    const pixels = Buffer.alloc(height * stride);
-    for (let y = 0; y < height; ++y) {
-        const filter = raw[y * (stride + 1)];
-        const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-        for (let x = 0; x < stride; ++x) {
-            const left = x >= channels ? pixels[y * stride + x - channels] : 0;
-            const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-            const upLeft = y > 0 && x >= channels ? pixels[(y - 1) * stride + x - channels] : 0;
-            let value = line[x];
-            if (filter === 1) value += left;
-            else if (filter === 2) value += up;
-            else if (filter === 3) value += (left + up) >> 1;
-            else if (filter === 4) {
-                const p = left + up - upLeft;
-                const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
-                value += pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
-            }
-            pixels[y * stride + x] = value & 255;
-        }
-    }
-    return {
-        width,
-        height,
-        at(x, y) {
-            if (x < 0 || y < 0 || x >= width || y >= height)
-                return null;
-            const i = y * stride + x * channels;
-            return [pixels[i] / 255, pixels[i + 1] / 255, pixels[i + 2] / 255];
-        },
-    };
 }

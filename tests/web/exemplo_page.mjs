@@ -5,8 +5,12 @@ import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { Browser, decodePng, eventTimeout } from './chromium.mjs';
+import { eventTimeout } from './chromium.mjs';
+import { decodePng } from './png.mjs';
 import { serveSite } from '../../scripts/serve-site.mjs';
+
+// The engines, each behind the same small driver (see chromium.mjs).
+export const engines = ['chromium', 'firefox', 'webkit'];
 
 const testsDir = join(dirname(fileURLToPath(import.meta.url)), '..');
 
@@ -131,10 +135,13 @@ const stillnessSpan = 400;
 const quietSpan = 400;
 
 export class ExemploPage {
-    // `screen`: the browser's launch options (a viewport, a phone's, more of its switches).
-    static async open(screen = {}) {
+    // `engine`: one of engines; `screen`: the browser's launch options (a viewport, a
+    // phone's, no WebGL).
+    static async open(engine, screen = {}) {
         const site = process.env.EXEMPLO_WEB_SITE;
         check(site, 'EXEMPLO_WEB_SITE names no site');
+        check(engines.includes(engine), `no browser engine named ${engine}`);
+        const { Browser } = await import(`./${engine}.mjs`);
         const page = new ExemploPage();
         page.served = await serveSite(site);
         page.browser = await Browser.launch(screen);
@@ -307,11 +314,19 @@ export class ExemploPage {
         })`);
     }
 
-    // Taps the page's button that shows this text, at its centre.
-    async tapButton(text) {
+    // Presses the page's button that shows this text, at its centre: a tap where the browser
+    // takes touch, else a click of the left button.
+    async pressButton(text) {
         const button = (await this.pageButtons()).find((b) => b.text === text);
         check(button, `no button shows ${text}`);
-        await this.tap(button.x + button.width / 2, button.y + button.height / 2);
+        const [x, y] = [button.x + button.width / 2, button.y + button.height / 2];
+        if (this.browser.touch) {
+            await this.tap(x, y);
+        } else {
+            await this.browser.mouse('move', x, y);
+            await this.browser.mouse('press', x, y, 'left');
+            await this.browser.mouse('release', x, y, 'left');
+        }
     }
 
     // ---- the start every test shares ----

@@ -259,6 +259,8 @@ export class Browser {
     }
 
     type(keysym, held = []) { return this.x.type(keysym, held); }
+    // XTest types whatever key the X server's keyboard has.
+    knowsKey() { return true; }
     async mouse(kind, x, y, button = 'left') {
         await this.placeViewport();
         await this.x.mouse(kind, x, y, button);

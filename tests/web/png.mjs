@@ -105,3 +105,19 @@ export function cropPng(png, { x, y, width, height }) {
         image.pixels.copy(pixels, (row - top) * stride, (row * image.width + left) * channels, (row * image.width + right) * channels);
     return writePng({ width: right - left, height: bottom - top, channels, pixels });
 }
+
+// A PNG as the browsers write their screenshots, as rows of [r, g, b] from 0 to 1.
+export function decodePng(png) {
+    const { width, height, channels, pixels } = readPng(png);
+    const stride = width * channels;
+    return {
+        width,
+        height,
+        at(x, y) {
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                return null;
+            const i = y * stride + x * channels;
+            return [pixels[i] / 255, pixels[i + 1] / 255, pixels[i + 2] / 255];
+        },
+    };
+}

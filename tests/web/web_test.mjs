@@ -1,23 +1,25 @@
-// The browser's end-to-end tests: Exemplo's site served on 127.0.0.1 and opened in headless
-// Chromium, typed at and clicked through the DevTools protocol, its console read from the
-// page and its canvas read back pixel by pixel. The same checks as tests/e2e, from the same
-// case tables where there are tables.
-//   node web_test.mjs --list          the cases, one a line
-//   node web_test.mjs CASE            runs one (EXEMPLO_WEB_SITE: the site's folder);
+// The browser's end-to-end tests: Exemplo's site served on 127.0.0.1 and opened in each of
+// three engines (Chromium, Firefox ESR, WebKitGTK), typed at and clicked, its console read
+// from the page and its canvas read back pixel by pixel. The same checks as tests/e2e, from
+// the same case tables where there are tables; each case is written once for every engine,
+// and says so where an engine really differs.
+//   node web_test.mjs --list ENGINE   the cases that ENGINE runs, one a line
+//   node web_test.mjs ENGINE CASE     runs one (EXEMPLO_WEB_SITE: the site's folder);
 //                                     exit status 0 passed, 1 failed, 77 skipped
 import { writeFileSync } from 'node:fs';
 
 import {
-    ExemploPage, ViewMap, check, checkEqual, expectedHelpLines, failedProbes, isNear, colours, keyEchoLine,
+    ExemploPage, ViewMap, check, checkEqual, engines, expectedHelpLines, failedProbes, isNear, colours, keyEchoLine,
     mouseEchoLine, outputLines, probeTable, readCaseTable, sleep, specialEchoLine, Failure,
 } from './exemplo_page.mjs';
 
 const cases = new Map();
 const skipped = [];
 
-// A case, and the browser it needs if not the usual one (see Browser.launch).
-function test(name, body, screen = {}) {
-    cases.set(name, { body, screen });
+// A case; `screen`, the browser it needs if not the usual one (see Browser.launch); `only`,
+// the engines that can run it, where not all can.
+function test(name, body, screen = {}, only = engines) {
+    cases.set(name, { body, screen, only });
 }
 
 // ---- the page itself ----
@@ -48,25 +50,39 @@ test('Page.KeepsTheBrowsersOwnReactionsAwayFromTheCanvas', async (page) => {
     await page.evaluate(`window.exemploMark = 1`);
     // A short window, so that the page could scroll if a key or the wheel made it.
     await page.browser.setViewport(800, 300);
-    const targets = async () => (await page.browser.send('Target.getTargets', {}, null)).targetInfos.length;
-    const before = await targets();
-    for (const [keysym, code] of [['F5', 5], ['F1', 1], ['Down', 103], ['Page_Down', 105], ['End', 107]]) {
-        await page.type(keysym);
-        await page.expectLines([specialEchoLine(code)], `${keysym} reaches the program`);
+    // F1 could open a page of help: Chromium counts its pages; elsewhere the page's address.
+    const pages = async () => (page.browser.engine === 'chromium'
+        ? (await page.browser.send('Target.getTargets', {}, null)).targetInfos.length : page.evaluate('location.href'));
+    const before = await pages();
+    // WebKit's MiniBrowser takes F5 and Ctrl+R for itself before the page sees them, so there
+    // they reload the page whatever the page does (below); Chromium and Firefox hand them over.
+    const browserReloads = page.browser.engine === 'webkit';
+    const reloadKeys = [['F5', [], [specialEchoLine(5)]], ['r', ['Control_L'], [specialEchoLine(114), keyEchoLine(0x12)]]];
+    for (const [keysym, held, lines] of [
+        ...(browserReloads ? [] : reloadKeys),
+        ['F1', [], [specialEchoLine(1)]], ['Down', [], [specialEchoLine(103)]], ['Page_Down', [], [specialEchoLine(105)]],
+        ['End', [], [specialEchoLine(107)]], ['space', [], [keyEchoLine(32)]],
+    ]) {
+        await page.type(keysym, held);
+        await page.expectLines(lines, `${[...held, keysym].join('+')} reaches the program`);
     }
-    await page.type('space');
-    await page.expectLines([keyEchoLine(32)], 'space reaches the program');
     await page.wheel(200, 200, 0, 120);
     await page.expectLines([mouseEchoLine(4, 0, 200, 200), mouseEchoLine(4, 1, 200, 200)], 'the wheel reaches the program');
-    checkEqual(1, await page.evaluate('window.exemploMark'), 'F5 reloaded the page');
+    checkEqual(1, await page.evaluate('window.exemploMark'), 'F5 or Ctrl+R reloaded the page');
     checkEqual(0, await page.evaluate('window.scrollY'), 'the page scrolled');
-    checkEqual(before, await targets(), 'F1 opened a page of help');
-    // Headless Chromium shows no context menu; the page's refusal of it is what can be seen.
+    checkEqual(before, await pages(), 'F1 opened a page of help');
+    // A headless browser shows no context menu; the page's refusal of it is what can be seen.
     checkEqual(true, await page.evaluate(`(() => {
         const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 });
         document.getElementById('canvas').dispatchEvent(event);
         return event.defaultPrevented; })()`), 'the context menu over the canvas is refused');
     await page.expectNoFurtherOutput();
+    for (const [keysym, held] of browserReloads ? reloadKeys : []) {
+        await page.evaluate(`window.exemploMark = 1`);
+        await page.type(keysym, held);
+        await page.waitUntil(() => page.evaluate('window.exemploMark === undefined').catch(() => false),
+            `${[...held, keysym].join('+')} to reload the page, as WebKit's MiniBrowser does`);
+    }
 });
 
 test('Page.SaysPlainlyWhenTheBrowserHasNoWebGL', async (page) => {
@@ -76,7 +92,7 @@ test('Page.SaysPlainlyWhenTheBrowserHasNoWebGL', async (page) => {
     await page.expectNoFurtherOutput('no console lines without WebGL');
     checkEqual(false, await page.evaluate(`Array.from(document.scripts).some((script) => /exemplo\\.js$/.test(script.src))`),
         'the program was loaded all the same');
-}, { extraArguments: ['--disable-webgl'] });
+}, { webgl: false });
 
 // ---- the frame ----
 
@@ -241,6 +257,8 @@ test('Rotation.AnotherButtonSwitchesTheAxisAndTheSameButtonStops', async (page) 
     await page.waitUntilStill('stopped about Y');
     await page.expectNoFurtherOutput();
     // The picture of the page in docs/web.md: the figure turned, the console beneath.
+    if (page.browser.engine !== 'chromium')
+        return;
     const { height } = await page.evaluate(`(() => { const r = document.getElementById('console').getBoundingClientRect(); return { height: r.bottom + 16 }; })()`);
     writeFileSync('exemplo-web-page.png', await page.browser.screenshot({ x: 0, y: 0, width: 800, height: Math.ceil(height) }));
 });
@@ -353,7 +371,7 @@ for (const width of [320, 390]) {
             writeFileSync('exemplo-web-phone.png', await page.browser.screenshot({ x: 0, y: 0, width, height: Math.min(height, 844) }));
         }
         await page.expectNoFurtherOutput();
-    }, phone(width));
+    }, phone(width), ['chromium']);
 }
 
 test('Phone.ATapIsTheLeftButtonAtTheProgramsOwnPixelAndTurnsTheFigure', async (page) => {
@@ -377,10 +395,11 @@ test('Phone.ATapIsTheLeftButtonAtTheProgramsOwnPixelAndTurnsTheFigure', async (p
     checkEqual({ menus: 0, zoom: 1, scrollY: 0 }, await page.evaluate(`({ menus: window.menusShown, zoom: window.visualViewport.scale, scrollY: window.scrollY })`),
         'the browser\'s own reactions to a long press and a double tap');
     await page.expectNoFurtherOutput();
-}, phone(390));
+}, phone(390), ['chromium']);
 
-// Every control, tapped on its button: the lines of its key or mouse button, and its effect.
-// On a wide screen, so that the picture is at 1:1 for the probes.
+// Every control, pressed on its button: the lines of its key or mouse button, and its effect.
+// On a wide screen, so that the picture is at 1:1 for the probes; tapped where the browser
+// takes touch, clicked elsewhere.
 test('Buttons.EachTappedGivesTheLinesAndTheEffectOfItsKeyOrMouseButton', async (page) => {
     await page.started();
     const centreClick = (button) => [mouseEchoLine(button, 0, 200, 200), mouseEchoLine(button, 1, 200, 200)];
@@ -389,32 +408,32 @@ test('Buttons.EachTappedGivesTheLinesAndTheEffectOfItsKeyOrMouseButton', async (
         ['Vértices', [specialEchoLine(4)], 'point_probes.txt'],
         ['Faces', [specialEchoLine(2)], 'default_frame_probes.txt'],
     ]) {
-        await page.tapButton(text);
+        await page.pressButton(text);
         await page.expectLines(lines, `the ${text} button`);
         await page.waitForProbes(probeTable(probes), `the ${text} button's frame`);
     }
     for (const [text, byte, size] of [['+', 43, Math.fround(1 + 0.1)], ['−', 45, Math.fround(Math.fround(1 + 0.1) - 0.1)]]) {
-        await page.tapButton(text);
+        await page.pressButton(text);
         await page.expectLines([keyEchoLine(byte)], `the ${text} button`);
         await page.waitForProbes(sizeProbes(size), `the cube's size after the ${text} button`);
     }
     // After a button, keys typed still reach the program.
     await page.type('a');
     await page.expectLines([keyEchoLine(97)], 'a key typed after a button');
-    await page.tapButton('Ajuda');
+    await page.pressButton('Ajuda');
     await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'the Ajuda button');
-    await page.tapButton('Cubinhos');
+    await page.pressButton('Cubinhos');
     await page.expectLines([keyEchoLine(112)], 'the Cubinhos button');
     checkEqual(tracePath(3), await page.takeLines(3), 'the trace after the Cubinhos button');
     for (const [text, button, what] of [['Rodar Y', 1, 'about Y'], ['Rodar Z', 2, 'switched to Z'], ['Rodar X', 0, 'switched to X']]) {
-        await page.tapButton(text);
+        await page.pressButton(text);
         let lines = [];
         while (lines.filter((line) => !/^(###)?[0-9.]+$/.test(line)).length < 2)
             lines = lines.concat(await page.takeLines(1));
         checkEqual(centreClick(button), lines.filter((line) => !/^(###)?[0-9.]+$/.test(line)), `the ${text} button`);
         await page.waitUntilMoving(what);
     }
-    await page.tapButton('Reiniciar');
+    await page.pressButton('Reiniciar');
     let lines = [];
     while (lines[lines.length - 1] !== keyEchoLine(105))
         lines = lines.concat(await page.takeLines(1));
@@ -422,7 +441,7 @@ test('Buttons.EachTappedGivesTheLinesAndTheEffectOfItsKeyOrMouseButton', async (
     const still = await page.waitUntilStill('after the Reiniciar button');
     checkEqual([], failedProbes(still, probeTable('default_frame_probes.txt')), 'the first frame after the Reiniciar button');
     await page.expectNoFurtherOutput();
-    await page.tapButton('Sair');
+    await page.pressButton('Sair');
     await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say the program ended');
     checkEqual('O programa terminou, com o estado 1.', await page.statusText(), 'the Sair button');
     checkEqual([], (await page.pageButtons()).filter((b) => !b.disabled).map((b) => b.text), 'buttons still enabled after the end');
@@ -440,21 +459,33 @@ test('Buttons.EachIsFingerSizedNamedInPortugueseAndReachedWithTab', async (page)
     }
     const canvas = await page.canvasBox();
     check(buttons.every((b) => b.y >= canvas.y + canvas.height), 'a button is not beneath the picture');
-    // Shift+Tab leaves the canvas (Tab itself is the program's); from the first button, Tab
-    // goes through them all in order.
+    // From the first button, Tab goes through them all in order, and Shift+Tab back. A key
+    // sent as an X event may arrive after the question that follows it: each Tab is waited for.
+    const focusedText = () => page.evaluate('document.activeElement.textContent');
+    const moveFocus = async (held) => {
+        const before = await page.evaluate('window.exemploFocusMoves = (window.exemploFocusMoves || 0) + 1');
+        await page.evaluate(`document.activeElement.addEventListener('blur', () => { window.exemploFocusMoved = ${before}; }, { once: true })`);
+        await page.type('Tab', held);
+        await page.waitUntil(() => page.evaluate(`window.exemploFocusMoved === ${before}`), 'the focus to move');
+        return focusedText();
+    };
+    await page.evaluate(`document.querySelector('#buttons button').focus()`);
+    const focused = [await focusedText()];
+    for (let i = 1; i < buttons.length; ++i)
+        focused.push(await moveFocus([]));
+    checkEqual(buttons.map((b) => b.text), focused, 'the buttons in the order of Tab');
+    for (let i = 0; i < 4; ++i)
+        await moveFocus(['Shift_L']);
+    checkEqual('Ajuda', await focusedText(), 'the button four Shift+Tabs back from the last');
+    // A button pressed from the keyboard gives its lines and keeps the focus, for the next Tab.
+    await page.type('Return');
+    await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'Ajuda, pressed with Enter');
+    checkEqual('Ajuda', await page.evaluate('document.activeElement.textContent'), 'the focus after Enter on a button');
+    // Tab itself is the program's, in the canvas; Shift+Tab leaves it, with only Shift's echo.
+    await page.evaluate(`document.getElementById('canvas').focus()`);
     await page.type('Tab', ['Shift_L']);
     await page.expectLines([specialEchoLine(112)], 'Shift+Tab');
-    check(await page.evaluate(`document.activeElement !== document.getElementById('canvas')`), 'Shift+Tab left the focus on the canvas');
-    await page.evaluate(`document.querySelector('#buttons button').focus()`);
-    const focused = [await page.evaluate('document.activeElement.textContent')];
-    for (let i = 1; i < buttons.length; ++i) {
-        await page.type('Tab');
-        focused.push(await page.evaluate('document.activeElement.textContent'));
-    }
-    checkEqual(buttons.map((b) => b.text), focused, 'the buttons in the order of Tab');
-    // A button pressed from the keyboard keeps the focus, for the next Tab.
-    await page.type('Return');
-    await page.waitUntil(async () => (await page.statusText()) !== '', 'Sair, pressed from the keyboard, to end the run');
+    await page.waitUntil(() => page.evaluate(`document.activeElement !== document.getElementById('canvas')`), 'Shift+Tab to leave the canvas');
     await page.expectNoFurtherOutput();
 });
 
@@ -501,7 +532,9 @@ test('Console.AHundredThousandLinesKeepTheLastTenThousandAtTheSameCost', async (
     const presses = Math.ceil(100000 / perPress);
     await page.type('p');
     await page.expectLines([keyEchoLine(112)], 'p echoed');
-    const fresh = await busyShare(page);
+    // The busy share is Chromium's to tell (its DevTools metrics); every engine keeps the bound.
+    const measured = page.browser.engine === 'chromium';
+    const fresh = measured ? await busyShare(page) : null;
     const elementsFresh = await elementCount(page);
     await page.type('p');
     let written = 0;
@@ -535,6 +568,8 @@ test('Console.AHundredThousandLinesKeepTheLastTenThousandAtTheSameCost', async (
     check(elementsAfter < elementsFresh + 150, `the page holds ${elementsAfter} elements after ${written} lines, ${elementsFresh} when fresh`);
     await page.type('p');
     await page.waitUntil(async () => (await page.allLines()).includes(keyEchoLine(112)), 'p echoed again');
+    if (!measured)
+        return;
     const after = await busyShare(page);
     console.log(`main thread busy while the cubes slide: ${(100 * fresh.share).toFixed(1)}% fresh, ${(100 * after.share).toFixed(1)}% after ${written} lines; ` +
         `trace lines: ${fresh.lines} and ${after.lines} in ${fresh.seconds.toFixed(1)} and ${after.seconds.toFixed(1)} s; elements: ${elementsFresh} and ${elementsAfter}`);
@@ -611,13 +646,13 @@ test('Page.SaysPlainlyWhenTheWebGLContextIsLostStopsThereAndStartsAgain', async 
 
 // ---- running one ----
 
-async function run(name) {
+async function run(engine, name) {
     const found = cases.get(name);
-    if (!found) {
-        console.error(`no case named ${name}`);
+    if (!found || !found.only.includes(engine)) {
+        console.error(`no case named ${name} for ${engine}`);
         return 2;
     }
-    const page = await ExemploPage.open(found.screen);
+    const page = await ExemploPage.open(engine, found.screen);
     let status = 0;
     try {
         await found.body(page);
@@ -627,7 +662,7 @@ async function run(name) {
         status = 1;
         console.error(error instanceof Failure ? `FAILED: ${error.message}` : error.stack);
         try {
-            const file = `${name}.png`;
+            const file = `${engine}.${name}.png`;
             writeFileSync(file, await page.browser.screenshot({ x: 0, y: 0, width: 800, height: 900 }));
             console.error(`The page as it was: ${process.cwd()}/${file}`);
         } catch {
@@ -639,13 +674,13 @@ async function run(name) {
     for (const reason of skipped)
         console.log(`skipped: ${reason}`);
     if (status === 0)
-        console.log(`passed: ${name}`);
+        console.log(`passed: ${engine} ${name}`);
     return status;
 }
 
-const argument = process.argv[2];
-if (argument === '--list') {
-    console.log([...cases.keys()].join('\n'));
+const [first, second] = process.argv.slice(2);
+if (first === '--list') {
+    console.log([...cases].filter(([, found]) => found.only.includes(second)).map(([name]) => name).join('\n'));
 } else {
-    process.exitCode = await run(argument);
+    process.exitCode = await run(first, second);
 }

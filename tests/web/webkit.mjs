@@ -173,6 +173,8 @@ export class Browser {
     }
 
     type(keysym, held = []) { return this.x.type(keysym, held); }
+    // XTest types whatever key the X server's keyboard has.
+    knowsKey() { return true; }
     mouse(kind, x, y, button = 'left') { return this.x.mouse(kind, x, y, button); }
     wheel(x, y, deltaX, deltaY) { return this.x.wheel(x, y, deltaX, deltaY); }
 

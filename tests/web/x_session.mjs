@@ -199,13 +199,35 @@ export class XSession {
     // released after it (and Shift as well where a US keyboard needs it for that keysym).
     async type(keysym, held = []) {
         const base = shifted[keysym];
-        const holding = base ? [...held, 'Shift_L'] : held;
-        const key = base || keysym;
+        const holding = await Promise.all((base ? [...held, 'Shift_L'] : held).map((name) => this.keyOf(name)));
+        const key = await this.keyOf(base || keysym);
         await this.xdotool([
-            ...holding.flatMap((name) => ['keydown', name]),
+            ...holding.flatMap((code) => ['keydown', code]),
             'keydown', key, 'keyup', key,
-            ...[...holding].reverse().flatMap((name) => ['keyup', name]),
+            ...[...holding].reverse().flatMap((code) => ['keyup', code]),
         ]);
+    }
+
+    // The keycode that gives a keysym unshifted, as the desktop suite's XTest finds it
+    // (XKeysymToKeycode): xdotool, given the name, also presses the modifiers that it thinks the
+    // keysym needs, so that Shift_R would come with Shift_L and Control_R with Control_L.
+    async keyOf(keysym) {
+        if (!this.keycodes) {
+            this.keycodes = new Promise((resolve, reject) => {
+                const child = spawn('xmodmap', ['-pke'], { stdio: ['ignore', 'pipe', 'pipe'], env: this.environment() });
+                let output = '';
+                child.stdout.on('data', (data) => { output += data; });
+                child.once('error', reject);
+                child.once('exit', () => {
+                    const codes = new Map();
+                    for (const [, code, first] of output.matchAll(/^keycode\s+(\d+)\s*=\s*(\S+)/gm))
+                        if (!codes.has(first))
+                            codes.set(first, code);
+                    resolve(codes);
+                });
+            });
+        }
+        return (await this.keycodes).get(keysym) || keysym;
     }
 
     // A pointer move, or a button pressed or released, at viewport point (x, y).
