@@ -37,5 +37,8 @@ bash scripts/test-sanitized.sh 60
 # half minute they need on a quiet one to settle.
 bash scripts/soak.sh 120
 
+# The browser suite first, two at a time: its cases wait on browsers starting (each in a
+# display or a headless instance of its own) as much as on the processor.
+ctest --test-dir build --output-on-failure -L web -j2
 # Last, so that CTest's summary is the last word of the run.
-ctest --test-dir build --output-on-failure
+ctest --test-dir build --output-on-failure -LE web

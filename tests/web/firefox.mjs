@@ -261,6 +261,7 @@ export class Browser {
     type(keysym, held = []) { return this.x.type(keysym, held); }
     // XTest types whatever key the X server's keyboard has.
     knowsKey() { return true; }
+    hold(keysym, milliseconds) { return this.x.hold(keysym, milliseconds); }
     async mouse(kind, x, y, button = 'left') {
         await this.placeViewport();
         await this.x.mouse(kind, x, y, button);

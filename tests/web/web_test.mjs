@@ -278,6 +278,24 @@ test('MouseEcho.EachOfTheFiveButtonsIsEchoedOnPressAndReleaseWithThePointerPosit
     await page.expectNoFurtherOutput();
 });
 
+// A button pressed over the picture and released beyond it: the release still comes, where
+// the pointer is, in the picture's own pixels (past 399), as X reports it to the window that
+// had the press.
+test('MouseEcho.AButtonReleasedBeyondThePictureIsEchoedWhereItWasReleased', async (page) => {
+    await page.started();
+    for (const [button, glutButton] of [['left', 0], ['middle', 1], ['right', 2]]) {
+        await page.mouse('move', 390, 200);
+        await page.mouse('press', 390, 200, button);
+        await page.mouse('move', 500, 210);
+        await page.mouse('release', 500, 210, button);
+        await page.expectLines([mouseEchoLine(glutButton, 0, 390, 200), mouseEchoLine(glutButton, 1, 500, 210)], `the ${button} button`);
+    }
+    await page.mouse('move', 500, 210);
+    await page.mouse('press', 500, 210, 'left');
+    await page.mouse('release', 500, 210, 'left');
+    await page.expectNoFurtherOutput('a click beyond the picture');
+});
+
 test('MouseEcho.TheWheelIsEchoedButLeavesTheFigureAtRest', async (page) => {
     await page.started();
     for (const [deltaY, glutButton] of [[-120, 3], [120, 4]]) {
@@ -298,6 +316,14 @@ for (const [group, name, keysym, held, ...output] of readCaseTable('key_echo.txt
     keyGroups.get(group).push({ name, keysym, held: held === '-' ? [] : held.split(','), output });
 }
 
+// Keys that a browser takes for itself before the page sees them, whatever the page does:
+// WebKit's MiniBrowser reloads on F5 (checked in Page.KeepsTheBrowsersOwnReactionsAwayFromTheCanvas),
+// goes full screen on F11, and keeps F12's press (its web inspector's key): the page sees
+// only the release.
+const keptByTheBrowser = {
+    webkit: { F5: 'it reloads the page', F11: 'it goes full screen', F12: 'the page sees only its release' },
+};
+
 for (const [group, presses] of keyGroups) {
     test(`KeyEcho.${group}`, async (page) => {
         await page.started();
@@ -307,12 +333,34 @@ for (const [group, presses] of keyGroups) {
                 skipped.push(`${press.name}: no browser key is known here for the X key ${unknown}`);
                 continue;
             }
+            const kept = (keptByTheBrowser[page.browser.engine] || {})[press.name];
+            if (kept) {
+                skipped.push(`${press.name}: ${page.browser.engine} keeps it for itself (${kept})`);
+                continue;
+            }
             await page.type(press.keysym, press.held);
             await page.expectLines(outputLines(press.output), `key ${press.name}`);
         }
         await page.expectNoFurtherOutput();
     });
 }
+
+// A held key repeats as the X server repeats it, and each repeat is echoed, as on the desktop;
+// a held modifier does not repeat. Real keys are needed: the DevTools protocol sends a
+// Chromium no repeats of its own.
+test('KeyEcho.AHeldKeyRepeatsAndAHeldModifierDoesNot', async (page) => {
+    await page.started();
+    await page.browser.hold('a', 1500);
+    // Repeats every 40 ms or so after a first wait of 660 ms: some 20 in all.
+    await page.takeLines(10);
+    await sleep(1000);
+    const lines = (await page.allLines()).slice(page.cursor - 10);
+    checkEqual([], lines.filter((line) => line !== keyEchoLine(97)), 'lines other than a\'s echo while a was held');
+    page.cursor += lines.length - 10;
+    await page.browser.hold('Shift_L', 1500);
+    await page.expectLines([specialEchoLine(112)], 'Shift held');
+    await page.expectNoFurtherOutput('Shift repeated');
+}, {}, ['firefox', 'webkit']);
 
 // ---- the end ----
 
@@ -534,6 +582,7 @@ test('Console.AHundredThousandLinesKeepTheLastTenThousandAtTheSameCost', async (
     await page.expectLines([keyEchoLine(112)], 'p echoed');
     // The busy share is Chromium's to tell (its DevTools metrics); every engine keeps the bound.
     const measured = page.browser.engine === 'chromium';
+    await page.takeLines(3);
     const fresh = measured ? await busyShare(page) : null;
     const elementsFresh = await elementCount(page);
     await page.type('p');

@@ -152,8 +152,12 @@ export class Browser {
         for (let attempt = 0; attempt < 4; ++attempt) {
             await this.request('POST', `${this.session}/window/rect`, rect);
             const [innerWidth, innerHeight] = await this.settledViewport();
-            if (innerWidth === width && innerHeight === height)
+            if (innerWidth === width && innerHeight === height) {
+                // With no window manager the keyboard follows the pointer, which a smaller
+                // window may have left outside: it goes back in, over the page's corner.
+                await this.x.mouse('move', 1, 1);
                 return;
+            }
             rect = { x: 0, y: 0, width: rect.width + width - innerWidth, height: rect.height + height - innerHeight };
         }
         throw new Error(`the viewport could not be made ${width}x${height}`);
@@ -175,6 +179,7 @@ export class Browser {
     type(keysym, held = []) { return this.x.type(keysym, held); }
     // XTest types whatever key the X server's keyboard has.
     knowsKey() { return true; }
+    hold(keysym, milliseconds) { return this.x.hold(keysym, milliseconds); }
     mouse(kind, x, y, button = 'left') { return this.x.mouse(kind, x, y, button); }
     wheel(x, y, deltaX, deltaY) { return this.x.wheel(x, y, deltaX, deltaY); }
 

@@ -208,6 +208,13 @@ export class XSession {
         ]);
     }
 
+    // Holds a key down for a while, as a person does: the X server repeats it as it would
+    // for a keyboard (a modifier, never).
+    async hold(keysym, milliseconds) {
+        const key = await this.keyOf(keysym);
+        await this.xdotool(['keydown', key, 'sleep', String(milliseconds / 1000), 'keyup', key]);
+    }
+
     // The keycode that gives a keysym unshifted, as the desktop suite's XTest finds it
     // (XKeysymToKeycode): xdotool, given the name, also presses the modifiers that it thinks the
     // keysym needs, so that Shift_R would come with Shift_L and Control_R with Control_L.
