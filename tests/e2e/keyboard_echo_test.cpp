@@ -62,7 +62,11 @@ TEST_P(KeyEcho, EachKeyIsEchoedExactlyAndNothingElseIsWritten)
 {
     for (const KeyPress &press : GetParam().presses) {
         SCOPED_TRACE("key " + press.name);
-        typeAndExpect(press.key, press.output, press.held);
+        // X gives Shift+Tab (ISO_Left_Tab) no byte; Windows gives it Tab's, as for Tab alone.
+        if (underWine() && press.name == "Shift+Tab")
+            typeAndExpect(press.key, press.output + keyEcho('\t'), press.held);
+        else
+            typeAndExpect(press.key, press.output, press.held);
     }
     expectNoFurtherOutput();
 }
