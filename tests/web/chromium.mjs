@@ -250,6 +250,6 @@ export class Browser {
         const timer = setTimeout(() => this.child.kill('SIGKILL'), 5000);
         await this.exited;
         clearTimeout(timer);
-        rmSync(this.profile, { recursive: true, force: true });
+        rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     }
 }

@@ -173,6 +173,8 @@ export class XSession {
             TMPDIR: this.root,
             // GTK would look for the accessibility bus of a desktop session that is not there.
             NO_AT_BRIDGE: '1',
+            // Nothing written that a browser's helpers could still be writing at the end.
+            MESA_SHADER_CACHE_DISABLE: 'true',
             GTK_A11Y: 'none',
             ...extra,
         };
@@ -307,7 +309,9 @@ export class XSession {
             await endChild(child, new Promise((resolve) => child.once('exit', resolve)));
         if (this.xvfb)
             await endChild(this.xvfb, this.xvfbState.exited);
-        rmSync(this.root, { recursive: true, force: true });
+        // The browser's own helpers (WebKit's web process, say) may still be finishing a
+        // write after the processes started here have gone: the removal tries again.
+        rmSync(this.root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
         leftOver.delete(this);
     }
 }
