@@ -1,20 +1,24 @@
-// Read before every source of the web build (and only there): routes the few GL and GLUT
-// calls that Emscripten handles unlike freeglut and desktop GL to this folder's layer.
+// Read before every source of the web build (and only there): routes the program's
+// fixed-function GL calls, which WebGL does not have, and the GLUT calls that Emscripten
+// handles unlike freeglut, to this folder's layer. glClear, glClearColor, glViewport and
+// the depth test are WebGL's own and go straight to it.
 #pragma once
 
 #include "glut_api.h"
+#include "matrix_stacks.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// Immediate mode, recorded and replayed at the end of each primitive (immediate_mode.cpp).
+// Immediate mode, recorded and drawn at the end of each primitive (immediate_mode.cpp).
 void exemploWebBegin(GLenum mode);
 void exemploWebEnd(void);
 void exemploWebColor3fv(const GLfloat *colour);
 void exemploWebVertex3f(GLfloat x, GLfloat y, GLfloat z);
 void exemploWebVertex3fv(const GLfloat *vertex);
 void exemploWebPolygonMode(GLenum face, GLenum mode);
+void exemploWebEnable(GLenum capability);
 
 // Keys and buttons, delivered as freeglut on X11 delivers them (web_input.cpp).
 void exemploWebKeyboardFunc(void (*handler)(unsigned char key, int x, int y));
@@ -31,6 +35,16 @@ void exemploWebMouseFunc(void (*handler)(int button, int state, int x, int y));
 #define glVertex3f exemploWebVertex3f
 #define glVertex3fv exemploWebVertex3fv
 #define glPolygonMode exemploWebPolygonMode
+#define glEnable exemploWebEnable
+// The matrix stacks (matrix_stacks.cpp).
+#define glMatrixMode exemploWebMatrixMode
+#define glLoadIdentity exemploWebLoadIdentity
+#define glPushMatrix exemploWebPushMatrix
+#define glPopMatrix exemploWebPopMatrix
+#define glRotatef exemploWebRotatef
+#define glTranslatef exemploWebTranslatef
+#define glScalef exemploWebScalef
+#define glOrtho exemploWebOrtho
 #define glutKeyboardFunc exemploWebKeyboardFunc
 #define glutSpecialFunc exemploWebSpecialFunc
 #define glutMouseFunc exemploWebMouseFunc

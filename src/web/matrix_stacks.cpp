@@ -1,0 +1,168 @@
+// The matrix stacks of the web build's GL layer: each transform is the matrix that GL's
+// definition gives for glRotatef, glTranslatef, glScalef or glOrtho, computed in float and
+// multiplied onto the top of the current stack, as desktop GL does.
+#include "matrix_stacks.h"
+
+#include <cmath>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/em_math.h>
+#endif
+
+namespace {
+
+// As deep as Mesa's stacks; GL asks at least 32 for the model-view and 2 for the projection.
+const int stackDepth = 32;
+const double degreesToRadians = 3.14159265358979323846 / 180.0;
+
+// Column by column: element (row, column) at [column * 4 + row], as GL keeps it.
+struct Matrix {
+    GLfloat m[16];
+};
+
+const Matrix identity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+struct Stack {
+    Matrix matrices[stackDepth] = {identity};
+    int top = 0;
+};
+
+Stack modelView;
+Stack projection;
+Stack *current = &modelView;
+
+// An angle's sine and cosine, worked out in double and rounded to float. In the browser they
+// are JavaScript's own: the C library's would bring their tables into every download.
+void sineAndCosine(double radians, GLfloat &sine, GLfloat &cosine)
+{
+#ifdef __EMSCRIPTEN__
+    sine = static_cast<GLfloat>(emscripten_math_sin(radians));
+    cosine = static_cast<GLfloat>(emscripten_math_cos(radians));
+#else
+    sine = static_cast<GLfloat>(std::sin(radians));
+    cosine = static_cast<GLfloat>(std::cos(radians));
+#endif
+}
+
+Matrix &topOf(Stack &stack)
+{
+    return stack.matrices[stack.top];
+}
+
+// A matrix given row by row, as GL's reference pages write them.
+Matrix fromRows(GLfloat r00, GLfloat r01, GLfloat r02, GLfloat r03, GLfloat r10, GLfloat r11, GLfloat r12, GLfloat r13,
+                GLfloat r20, GLfloat r21, GLfloat r22, GLfloat r23)
+{
+    return Matrix{{r00, r10, r20, 0, r01, r11, r21, 0, r02, r12, r22, 0, r03, r13, r23, 1}};
+}
+
+// The top becomes top × by: the new transform applies to a vertex first.
+void multiplyTop(const Matrix &by)
+{
+    Matrix &top = topOf(*current);
+    const Matrix before = top;
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            top.m[column * 4 + row] = before.m[row] * by.m[column * 4] + before.m[4 + row] * by.m[column * 4 + 1] +
+                                      before.m[8 + row] * by.m[column * 4 + 2] + before.m[12 + row] * by.m[column * 4 + 3];
+        }
+    }
+}
+
+Stack *stackNamed(GLenum name)
+{
+    return name == GL_PROJECTION ? &projection : &modelView;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Only the two stacks this program uses are kept; any other mode leaves the current one.
+void exemploWebMatrixMode(GLenum mode)
+{
+    if (mode == GL_MODELVIEW || mode == GL_PROJECTION)
+        current = stackNamed(mode);
+}
+
+void exemploWebLoadIdentity(void)
+{
+    topOf(*current) = identity;
+}
+
+// A push onto a full stack and a pop of its last matrix change nothing, as in GL (which
+// reports GL_STACK_OVERFLOW and GL_STACK_UNDERFLOW).
+void exemploWebPushMatrix(void)
+{
+    if (current->top + 1 >= stackDepth)
+        return;
+    current->matrices[current->top + 1] = topOf(*current);
+    ++current->top;
+}
+
+void exemploWebPopMatrix(void)
+{
+    if (current->top == 0)
+        return;
+    --current->top;
+}
+
+// About an axis of no length there is no rotation: the matrix stays, as Mesa leaves it.
+void exemploWebRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
+{
+    const GLfloat length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0.0f))
+        return;
+    x /= length;
+    y /= length;
+    z /= length;
+    GLfloat s, c;
+    sineAndCosine(angle * degreesToRadians, s, c);
+    const GLfloat k = 1.0f - c;
+    multiplyTop(fromRows(x * x * k + c, x * y * k - z * s, x * z * k + y * s, 0,  //
+                         y * x * k + z * s, y * y * k + c, y * z * k - x * s, 0,  //
+                         x * z * k - y * s, y * z * k + x * s, z * z * k + c, 0));
+}
+
+void exemploWebTranslatef(GLfloat x, GLfloat y, GLfloat z)
+{
+    multiplyTop(fromRows(1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z));
+}
+
+void exemploWebScalef(GLfloat x, GLfloat y, GLfloat z)
+{
+    multiplyTop(fromRows(x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0));
+}
+
+// A box of no width, height or depth is refused and the matrix stays, as in GL (which
+// reports GL_INVALID_VALUE).
+void exemploWebOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble nearVal, GLdouble farVal)
+{
+    if (left == right || bottom == top || nearVal == farVal)
+        return;
+    const GLfloat l = static_cast<GLfloat>(left), r = static_cast<GLfloat>(right);
+    const GLfloat b = static_cast<GLfloat>(bottom), t = static_cast<GLfloat>(top);
+    const GLfloat n = static_cast<GLfloat>(nearVal), f = static_cast<GLfloat>(farVal);
+    multiplyTop(fromRows(2.0f / (r - l), 0, 0, -(r + l) / (r - l),  //
+                         0, 2.0f / (t - b), 0, -(t + b) / (t - b),  //
+                         0, 0, -2.0f / (f - n), -(f + n) / (f - n)));
+}
+
+}  // extern "C"
+
+const GLfloat *exemploWebTopMatrix(GLenum stack)
+{
+    return topOf(*stackNamed(stack)).m;
+}
+
+// Model-view first, then projection, as GL takes a vertex through them.
+void exemploWebClipPosition(GLfloat x, GLfloat y, GLfloat z, GLfloat clip[4])
+{
+    const GLfloat *m = topOf(modelView).m;
+    const GLfloat *p = topOf(projection).m;
+    GLfloat eye[4];
+    for (int row = 0; row < 4; ++row)
+        eye[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row];
+    for (int row = 0; row < 4; ++row)
+        clip[row] = p[row] * eye[0] + p[4 + row] * eye[1] + p[8 + row] * eye[2] + p[12 + row] * eye[3];
+}
