@@ -29,6 +29,9 @@ struct Stack {
 
 Stack modelView;
 Stack projection;
+// GL's texture matrix, kept only so that calls made while it is current land where GL puts
+// them: nothing draws with it.
+Stack texture;
 Stack *current = &modelView;
 
 // An angle's sine and cosine, worked out in double and rounded to float. In the browser they
@@ -78,11 +81,13 @@ Stack *stackNamed(GLenum name)
 
 extern "C" {
 
-// Only the two stacks this program uses are kept; any other mode leaves the current one.
+// A value that names no stack leaves the current one, as GL refuses it (GL_INVALID_ENUM).
 void exemploWebMatrixMode(GLenum mode)
 {
     if (mode == GL_MODELVIEW || mode == GL_PROJECTION)
         current = stackNamed(mode);
+    else if (mode == GL_TEXTURE)
+        current = &texture;
 }
 
 void exemploWebLoadIdentity(void)

@@ -1,0 +1,261 @@
+// The web build's matrix stacks (src/web/matrix_stacks.cpp, built here natively) against
+// Mesa's: the same calls made on both, and after every call the model-view and projection
+// matrices that glGetFloatv gives agree with the layer's to within float rounding.
+#include <GL/osmesa.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "web/matrix_stacks.h"
+
+namespace {
+
+enum class Call { matrixMode, loadIdentity, push, pop, rotate, translate, scale, ortho };
+
+struct Step {
+    Call call;
+    double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+};
+
+struct TransformCase {
+    const char *name;
+    std::vector<Step> steps;
+};
+
+// Steps as the program writes its calls.
+Step mode(GLenum which)
+{
+    return {Call::matrixMode, static_cast<double>(which)};
+}
+const Step identity{Call::loadIdentity};
+const Step push{Call::push};
+const Step pop{Call::pop};
+Step rotate(double angle, double x, double y, double z)
+{
+    return {Call::rotate, angle, x, y, z};
+}
+Step translate(double x, double y, double z)
+{
+    return {Call::translate, x, y, z};
+}
+Step scale(double x, double y, double z)
+{
+    return {Call::scale, x, y, z};
+}
+Step ortho(double left, double right, double bottom, double top, double nearVal, double farVal)
+{
+    return {Call::ortho, left, right, bottom, top, nearVal, farVal};
+}
+
+// The program's own projection for a window (src/render/projection.cpp), bounds in double.
+Step programOrtho(double w, double h)
+{
+    if (w < h)
+        return ortho(-5, 5, (h * -5.0) / w, (h * 5.0) / w, -10, 10);
+    return ortho((w * -5.0) / h, (w * 5.0) / h, -5, 5, -10, 10);
+}
+
+// The program's frame at some angles (src/render/frame.cpp): the figure's turn, the scaled
+// cube and triad, a small cube travelled and spun, then the corner triad.
+std::vector<Step> frameAt(double ax, double ay, double az, double size, double offset, double spin)
+{
+    const double small = static_cast<float>(size * 0.3);
+    return {push,
+            rotate(ax, 1, 0, 0), rotate(ay, 0, 1, 0), rotate(az, 0, 0, 1),
+            push, scale(size, size, size), pop,
+            push, scale(4, 4, 4), pop,
+            push, translate(offset, 0, 0), rotate(spin, 1, 0, 0), scale(small, small, small), pop,
+            push, translate(0, 0, offset), rotate(spin, 0, 0, 1), scale(small, small, small), pop,
+            pop,
+            push, translate(-3, -3, 0),
+            rotate(ax, 1, 0, 0), rotate(ay, 0, 1, 0), rotate(az, 0, 0, 1),
+            scale(0.5, 0.5, 0.5), pop};
+}
+
+std::vector<Step> repeated(const std::vector<Step> &steps, int times)
+{
+    std::vector<Step> all;
+    for (int i = 0; i < times; ++i)
+        all.insert(all.end(), steps.begin(), steps.end());
+    return all;
+}
+
+std::vector<Step> joined(std::vector<std::vector<Step>> parts)
+{
+    std::vector<Step> all;
+    for (const auto &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+const std::vector<TransformCase> &transformCases()
+{
+    static const std::vector<TransformCase> cases = {
+        {"RotationsAboutX", {rotate(5, 1, 0, 0), rotate(90, 1, 0, 0), rotate(-37.5, 1, 0, 0), rotate(360, 1, 0, 0)}},
+        {"RotationsAboutY", {rotate(5, 0, 1, 0), rotate(180, 0, 1, 0), rotate(-0.001, 0, 1, 0), rotate(725, 0, 1, 0)}},
+        {"RotationsAboutZ", {rotate(5, 0, 0, 1), rotate(270, 0, 0, 1), rotate(33.3, 0, 0, 1), rotate(-355, 0, 0, 1)}},
+        {"RotationsAboutNegativeAxes", {rotate(30, -1, 0, 0), rotate(45, 0, -2, 0), rotate(60, 0, 0, -0.5)}},
+        {"RotationsAboutOddAxes",
+         {rotate(30, 1, 1, 1), rotate(-72.5, 1, 2, 3), rotate(123.4, -0.3, 0.7, 0.2), rotate(1, 1e-3, 0, 1e3)}},
+        {"RotationsAboutUnnormalisedAxes", {rotate(40, 3, 0, 0), rotate(40, 0, 0.25, 0), rotate(40, 2, 2, 0)}},
+        {"ZeroAngleAndAnAxisOfNoLengthChangeNothing", {rotate(20, 1, 0, 0), rotate(0, 1, 2, 3), rotate(45, 0, 0, 0)}},
+        {"Scales", {scale(2, 2, 2), scale(0.3, 1.7, -4), scale(1e-3, 1e3, 1), scale(-1, -1, -1)}},
+        {"AScaleByZeroFlattens", {rotate(30, 0, 1, 0), scale(0, 1, 1), rotate(30, 1, 0, 0)}},
+        {"Translations", {translate(4, 0, 0), translate(0, -3.9, 0), translate(-3, -3, 0), translate(0.1, 1e4, -7.25)}},
+        {"TransformsInEveryOrder",
+         {translate(1, 2, 3), rotate(50, 0, 1, 0), scale(2, 0.5, 1), rotate(-20, 1, 1, 0), translate(-0.5, 0.5, 10)}},
+        {"TheProgramsViews",
+         {mode(GL_PROJECTION), identity, programOrtho(400, 400), identity, programOrtho(800, 400), identity,
+          programOrtho(400, 800), identity, programOrtho(333, 777), identity, programOrtho(1, 4000), mode(GL_MODELVIEW)}},
+        {"OrthoBoxes",
+         {mode(GL_PROJECTION), ortho(-1, 1, -1, 1, -1, 1), identity, ortho(0, 640, 480, 0, 0.1, 100), identity,
+          ortho(2, 3, -7, -6.5, 10, -10), ortho(-1e-3, 1e-3, -1e-3, 1e-3, -1e3, 1e3), mode(GL_MODELVIEW),
+          ortho(-5, 5, -5, 5, -10, 10)}},
+        {"AFlatOrthoBoxChangesNothing",
+         {mode(GL_PROJECTION), ortho(-5, 5, -5, 5, -10, 10), ortho(1, 1, -5, 5, -10, 10), ortho(-5, 5, 2, 2, -10, 10),
+          ortho(-5, 5, -5, 5, 3, 3), mode(GL_MODELVIEW)}},
+        {"TheProgramsFrame",
+         joined({frameAt(0, 0, 0, 1, 4, 0), frameAt(25, 325, 0, 1, 2.5, -75), frameAt(355, 5, 180, 2.0000002, 0.9000021, -155),
+                 frameAt(360, 90, 270, 0.29999992, 1, 5)})},
+        {"NestedPushesAndPopsOnBothStacks",
+         {translate(1, 0, 0), push, rotate(30, 0, 0, 1), push, scale(2, 2, 2), mode(GL_PROJECTION), push,
+          ortho(-2, 2, -2, 2, -2, 2), push, identity, pop, mode(GL_MODELVIEW), pop, translate(0, 1, 0), pop,
+          mode(GL_PROJECTION), pop, mode(GL_MODELVIEW), rotate(10, 1, 0, 0)}},
+        {"APopOfTheLastMatrixChangesNothing",
+         {rotate(15, 0, 1, 0), pop, pop, mode(GL_PROJECTION), ortho(-1, 1, -1, 1, -1, 1), pop, mode(GL_MODELVIEW)}},
+        {"APushOntoAFullStackChangesNothing",
+         joined({repeated({push, rotate(7, 1, 2, 0)}, 40), repeated({pop}, 40), {translate(1, 1, 1)}})},
+        {"TheTextureStackTakesCallsAndAModeOfNoStackIsRefused",
+         {mode(GL_PROJECTION), mode(GL_TEXTURE), ortho(-3, 3, -3, 3, -3, 3), push, mode(0x1234), translate(1, 1, 1), pop,
+          mode(GL_PROJECTION), ortho(-3, 3, -3, 3, -3, 3), mode(0x1234), translate(1, 1, 1), mode(GL_MODELVIEW)}},
+    };
+    return cases;
+}
+
+// The same calls, made on Mesa or on the layer.
+struct MatrixCalls {
+    void (*matrixMode)(GLenum);
+    void (*loadIdentity)();
+    void (*pushMatrix)();
+    void (*popMatrix)();
+    void (*rotatef)(GLfloat, GLfloat, GLfloat, GLfloat);
+    void (*translatef)(GLfloat, GLfloat, GLfloat);
+    void (*scalef)(GLfloat, GLfloat, GLfloat);
+    void (*ortho)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble);
+};
+
+const MatrixCalls mesa{glMatrixMode, glLoadIdentity, glPushMatrix, glPopMatrix,
+                       glRotatef,    glTranslatef,   glScalef,     glOrtho};
+const MatrixCalls layer{exemploWebMatrixMode, exemploWebLoadIdentity, exemploWebPushMatrix, exemploWebPopMatrix,
+                        exemploWebRotatef,    exemploWebTranslatef,   exemploWebScalef,     exemploWebOrtho};
+
+void apply(const MatrixCalls &gl, const Step &s)
+{
+    const auto f = [](double v) { return static_cast<GLfloat>(v); };
+    switch (s.call) {
+    case Call::matrixMode:
+        gl.matrixMode(static_cast<GLenum>(s.a));
+        break;
+    case Call::loadIdentity:
+        gl.loadIdentity();
+        break;
+    case Call::push:
+        gl.pushMatrix();
+        break;
+    case Call::pop:
+        gl.popMatrix();
+        break;
+    case Call::rotate:
+        gl.rotatef(f(s.a), f(s.b), f(s.c), f(s.d));
+        break;
+    case Call::translate:
+        gl.translatef(f(s.a), f(s.b), f(s.c));
+        break;
+    case Call::scale:
+        gl.scalef(f(s.a), f(s.b), f(s.c));
+        break;
+    case Call::ortho:
+        gl.ortho(s.a, s.b, s.c, s.d, s.e, s.f);
+        break;
+    }
+}
+
+// Float rounding: a few units in the last place of the matrix's largest entry, since every
+// entry is a sum of products of that size.
+const float ulpsAllowed = 8;
+
+::testing::AssertionResult sameMatrix(const char *which, const GLfloat *mesa, const GLfloat *layer)
+{
+    float largest = 1;
+    for (int i = 0; i < 16; ++i)
+        largest = std::max(largest, std::fabs(mesa[i]));
+    const float allowed = ulpsAllowed * FLT_EPSILON * largest;
+    for (int i = 0; i < 16; ++i) {
+        if (!(std::fabs(mesa[i] - layer[i]) <= allowed)) {
+            return ::testing::AssertionFailure()
+                   << which << " (row " << i % 4 << ", column " << i / 4 << "): Mesa " << mesa[i] << ", the layer "
+                   << layer[i] << ", allowed " << allowed;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void PrintTo(const TransformCase &transformCase, std::ostream *out)
+{
+    *out << transformCase.name;
+}
+
+}  // namespace
+
+class MatrixTable : public ::testing::TestWithParam<TransformCase> {
+protected:
+    void SetUp() override
+    {
+        context = OSMesaCreateContextExt(OSMESA_RGBA, 0, 0, 0, nullptr);
+        ASSERT_NE(context, nullptr) << "OSMesa gave no context";
+        ASSERT_TRUE(OSMesaMakeCurrent(context, pixel, GL_UNSIGNED_BYTE, 1, 1));
+        // Both start from identities on empty stacks, with the model-view stack current: the
+        // layer's stacks live as long as the process, whatever ran before.
+        const std::vector<Step> fresh = joined({{mode(GL_PROJECTION)}, repeated({pop}, 40), {identity},
+                                                {mode(GL_MODELVIEW)}, repeated({pop}, 40), {identity}});
+        for (const Step &step : fresh) {
+            apply(mesa, step);
+            apply(layer, step);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (context != nullptr)
+            OSMesaDestroyContext(context);
+    }
+
+private:
+    OSMesaContext context = nullptr;
+    std::uint8_t pixel[4] = {};
+};
+
+TEST_P(MatrixTable, AgreesWithMesaAfterEveryCall)
+{
+    const std::vector<Step> &steps = GetParam().steps;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        apply(mesa, steps[i]);
+        apply(layer, steps[i]);
+        GLfloat modelView[16], projection[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        SCOPED_TRACE("after call " + std::to_string(i + 1) + " of " + std::to_string(steps.size()));
+        ASSERT_TRUE(sameMatrix("model-view", modelView, exemploWebTopMatrix(GL_MODELVIEW)));
+        ASSERT_TRUE(sameMatrix("projection", projection, exemploWebTopMatrix(GL_PROJECTION)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transforms, MatrixTable, ::testing::ValuesIn(transformCases()),
+                         [](const ::testing::TestParamInfo<TransformCase> &info) { return std::string(info.param.name); });
