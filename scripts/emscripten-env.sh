@@ -8,7 +8,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 exemplo_probe=$(mktemp -d "${TMPDIR:-/tmp}/exemplo-emcc.XXXXXX")
 printf '#include <cstdio>\n#include <vector>\nint main() { std::vector<int> v{1}; std::printf("%%d\\n", v[0]); }\n' \
     >"$exemplo_probe/probe.cpp"
-if ! em++ -O2 "$exemplo_probe/probe.cpp" -o "$exemplo_probe/probe.js" -lglut -lGL \
+if ! em++ -O2 "$exemplo_probe/probe.cpp" -o "$exemplo_probe/probe.js" -lglut -lGL -sMALLOC=emmalloc \
     >"$exemplo_probe/log" 2>&1; then
     export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/exemplo/emscripten"
     export EM_FROZEN_CACHE=
