@@ -1,49 +1,67 @@
-// The web build's figures for the benchmark report: the site's transfer size (each file
-// gzipped at level 9, as a static host would send it) and the page's time from navigation
-// to its first frame in headless Chromium, over a number of loads, each in a fresh browser.
-//   node bench/web_first_frame.mjs SITE LOADS     prints a Markdown table
-import { readFileSync } from 'node:fs';
+// The web build's figures for the benchmark report, for sites side by side, the first being
+// the baseline the others are weighed against (the bare GLUT page): the program's files
+// gzipped at level 9 (as a static host sends them) and their ratio to the baseline's, the
+// JavaScript's raw size, and for each load in a fresh headless Chromium the time from
+// navigation to the first frame and the long tasks (over 50 ms) until then. The loads take
+// turns between the sites, so that each sees the same load on the machine.
+//   node bench/web_first_frame.mjs LOADS NAME=SITE...     prints a Markdown table
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
 import { Browser } from '../tests/web/chromium.mjs';
 import { serveSite } from '../scripts/serve-site.mjs';
 
-const [site, loadsArgument] = process.argv.slice(2);
-const loads = Number(loadsArgument || 5);
-if (!site || !(loads > 0)) {
-    console.error('usage: web_first_frame.mjs SITE LOADS');
+const [loadsArgument, ...siteArguments] = process.argv.slice(2);
+const loads = Number(loadsArgument);
+const sites = siteArguments.map((argument) => {
+    const [name, ...path] = argument.split('=');
+    return { name, folder: path.join('=') };
+});
+if (!(loads > 0) || sites.length === 0 || sites.some((site) => !site.name || !site.folder)) {
+    console.error('usage: web_first_frame.mjs LOADS NAME=SITE...');
     process.exit(2);
 }
 
-const files = ['index.html', 'exemplo.js', 'exemplo.wasm'];
-const sizes = files.map((file) => {
-    const bytes = readFileSync(join(site, file));
-    return { file, raw: bytes.length, gzipped: gzipSync(bytes, { level: 9 }).length };
-});
+// The program is exemplo.js, with exemplo.wasm beside it unless the build put it inside.
+const programFiles = ['exemplo.js', 'exemplo.wasm'];
 
-// The first frame: the end of the task that made the page's first WebGL draw call, in ms
-// from the navigation's start (performance.now()'s origin).
-const watchFirstDraw = `(() => {
+function sizesOf(folder) {
+    const files = ['index.html', ...programFiles].filter((file) => existsSync(join(folder, file))).map((file) => {
+        const bytes = readFileSync(join(folder, file));
+        return { file, raw: bytes.length, gzipped: gzipSync(bytes, { level: 9 }).length };
+    });
+    const program = files.filter((f) => programFiles.includes(f.file));
+    const sum = (list) => list.reduce((total, f) => total + f.gzipped, 0);
+    return { files, program, programGzipped: sum(program), siteGzipped: sum(files), jsRaw: files.find((f) => f.file === 'exemplo.js').raw };
+}
+
+// The first frame: the end of the task that made the page's first WebGL clear or draw call,
+// in ms from the navigation's start (performance.now()'s origin). The long tasks are those
+// Chromium reports from the start of the page.
+const watchFirstFrame = `(() => {
+    window.exemploLongTasks = [];
+    new PerformanceObserver((list) => {
+        for (const task of list.getEntries())
+            window.exemploLongTasks.push({ start: task.startTime, duration: task.duration });
+    }).observe({ type: 'longtask', buffered: true });
     const proto = WebGLRenderingContext.prototype;
-    for (const name of ['drawArrays', 'drawElements']) {
-        const draw = proto[name];
+    for (const name of ['clear', 'drawArrays', 'drawElements']) {
+        const call = proto[name];
         proto[name] = function (...args) {
             if (window.exemploFirstFrame === undefined && !window.exemploDrawing) {
                 window.exemploDrawing = true;
                 setTimeout(() => { window.exemploFirstFrame = performance.now(); }, 0);
             }
-            return draw.apply(this, args);
+            return call.apply(this, args);
         };
     }
 })();`;
 
-const { server, url } = await serveSite(site);
-const times = [];
-for (let load = 0; load < loads; ++load) {
+async function loadOnce(url) {
     const browser = await Browser.launch();
     try {
-        await browser.send('Page.addScriptToEvaluateOnNewDocument', { source: watchFirstDraw });
+        await browser.send('Page.addScriptToEvaluateOnNewDocument', { source: watchFirstFrame });
         await browser.send('Page.navigate', { url });
         const end = Date.now() + 60000;
         let time;
@@ -55,17 +73,42 @@ for (let load = 0; load < loads; ++load) {
             }
             await new Promise((resolve) => setTimeout(resolve, 10));
         }
-        times.push(time);
+        // A long task is reported once it has ended; the one that drew the frame has by now.
+        const tasks = await browser.evaluate(`window.exemploLongTasks.filter((task) => task.start < ${time})`);
+        return { firstFrame: time, longTasks: tasks.length, longTaskMs: tasks.reduce((total, task) => total + task.duration, 0) };
     } finally {
         await browser.close();
     }
 }
-server.close();
 
-times.sort((a, b) => a - b);
-const median = times.length % 2 ? times[(times.length - 1) / 2] : (times[times.length / 2 - 1] + times[times.length / 2]) / 2;
-const total = sizes.reduce((sum, s) => sum + s.gzipped, 0);
-console.log('| Figure | Value |');
-console.log('|---|---|');
-console.log(`| Transfer size, gzipped: ${sizes.map((s) => `${s.file} ${(s.gzipped / 1024).toFixed(1)}`).join(' + ')} | ${(total / 1024).toFixed(1)} KiB |`);
-console.log(`| Navigation to first frame, headless Chromium, median of ${times.length} load(s) [smallest–largest] | ${median.toFixed(0)} ms [${times[0].toFixed(0)}–${times[times.length - 1].toFixed(0)}] |`);
+for (const site of sites) {
+    site.sizes = sizesOf(site.folder);
+    site.served = await serveSite(site.folder);
+    site.loads = [];
+}
+for (let load = 0; load < loads; ++load) {
+    for (const site of sites)
+        site.loads.push(await loadOnce(site.served.url));
+}
+for (const site of sites)
+    site.served.server.close();
+
+function spread(values, digits) {
+    const sorted = [...values].sort((a, b) => a - b);
+    const n = sorted.length;
+    const median = n % 2 ? sorted[(n - 1) / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    return `${median.toFixed(digits)} [${sorted[0].toFixed(digits)}–${sorted[n - 1].toFixed(digits)}]`;
+}
+
+const kib = (bytes) => (bytes / 1024).toFixed(1);
+const baseline = sites[0].sizes.programGzipped;
+const row = (figure, cell) => console.log(`| ${figure} | ${sites.map(cell).join(' | ')} |`);
+console.log(`| Figure | ${sites.map((site) => site.name).join(' | ')} |`);
+console.log(`|---|${sites.map(() => '---').join('|')}|`);
+row('The program gzipped, KiB', (s) => `${kib(s.sizes.programGzipped)} (${s.sizes.program.map((f) => `${f.file} ${kib(f.gzipped)}`).join(' + ')})`);
+row(`The program gzipped, against the ${sites[0].name[0].toLowerCase() + sites[0].name.slice(1)}'s`, (s) => `${(s.sizes.programGzipped / baseline).toFixed(2)}×`);
+row('exemplo.js raw, KiB', (s) => kib(s.sizes.jsRaw));
+row('The whole site gzipped, with index.html, KiB', (s) => kib(s.sizes.siteGzipped));
+row(`Navigation to first frame, ms, median of ${loads} [smallest–largest]`, (s) => spread(s.loads.map((l) => l.firstFrame), 0));
+row('Long tasks until the first frame, count', (s) => spread(s.loads.map((l) => l.longTasks), 0));
+row('Long tasks until the first frame, ms in all', (s) => spread(s.loads.map((l) => l.longTaskMs), 0));

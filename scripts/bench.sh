@@ -2,11 +2,13 @@
 # Measures what Exemplo costs against the floor (bench/: the least a GLUT program with the
 # same window pays): CPU at rest and while animating, start-up, memory and tick cadence,
 # both programs side by side in one private X server over interleaved rounds, and the cost
-# of one frame off-screen at four window sizes; and the web build's transfer size, first
-# frame and console over a long run in headless Chromium. Writes build/bench/report.md and build/bench/frame-cost.png.
-# Usage: bench.sh [--quick] [--build-dir DIR]
-#   --quick      one short round and the quickest frame benchmark: checks that all runs
-#   --build-dir  use this CMake build folder (benchmarks switched on) instead of a Release one
+# of one frame off-screen at four window sizes; and the web build's size against a bare GLUT
+# page's, its first frame and console over a long run in headless Chromium
+# (scripts/bench-web.sh). Writes build/bench/report.md and build/bench/frame-cost.png.
+# Usage: bench.sh [--quick] [--build-dir DIR] [--web-before REV]
+#   --quick       one short round and the quickest frame benchmark: checks that all runs
+#   --build-dir   use this CMake build folder (benchmarks switched on) instead of a Release one
+#   --web-before  also measure the site as git revision REV builds it
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # A decimal point in EPOCHREALTIME, printf and sort, whatever the caller's locale.
@@ -21,6 +23,7 @@ frame_repetitions=5
 frame_min_time=0.2
 build_dir=build/bench-release
 own_build=yes
+web_options=()
 while [ $# -gt 0 ]; do
     case $1 in
     --quick)
@@ -32,8 +35,13 @@ while [ $# -gt 0 ]; do
         build_dir=$2 own_build=
         shift
         ;;
+    --web-before)
+        [ $# -ge 2 ] || { echo "bench: --web-before needs a git revision" >&2; exit 2; }
+        web_options+=(--before "$2")
+        shift
+        ;;
     *)
-        echo "usage: $0 [--quick] [--build-dir DIR]" >&2
+        echo "usage: $0 [--quick] [--build-dir DIR] [--web-before REV]" >&2
         exit 2
         ;;
     esac
@@ -250,13 +258,9 @@ awk -F, 'NR > 1 && $1 ~ /real_time"$/ {
     }' "$out/frames.csv" >"$work/frames"
 ! grep -q '^error' "$work/frames" || { grep '^error' "$work/frames" >&2; fail "a frame benchmark reported an error"; }
 
-# --- The web build: its transfer size, its first frame and its console in headless Chromium -
-web_loads=$([ "$rounds" -eq 5 ] && echo 5 || echo 1)
-bash scripts/build-web.sh >"$work/web-build" 2>&1 || { cat "$work/web-build" >&2; fail "the web build failed"; }
-node bench/web_first_frame.mjs build-web/site "$web_loads" >"$work/web" || fail "the web build's figures failed"
-web_console_seconds=$([ "$rounds" -eq 5 ] && echo 10 || echo 3)
-node bench/web_console.mjs build-web/site "$web_console_seconds" >"$work/web-console" ||
-    fail "the web console's figures failed"
+# --- The web build against a bare GLUT page, and its console, in headless Chromium --------
+[ "$rounds" -eq 5 ] || web_options+=(--quick)
+bash scripts/bench-web.sh "${web_options[@]}" >"$work/web" || fail "the web build's figures failed"
 
 # --- The report ----------------------------------------------------------------------------
 
@@ -430,18 +434,7 @@ measured_rounds=$(column_of startup 2 | wc -l)
     echo
     echo "## In a browser"
     echo
-    echo "The web build (\`scripts/build-web.sh\`): what a visitor downloads, each file gzipped at level 9,"
-    echo "and the time from navigation to the end of the task that drew the first frame, each load in a"
-    echo "fresh headless Chromium (WebGL through SwiftShader, on the CPU), the site served on 127.0.0.1."
-    echo
     cat "$work/web"
-    echo
-    echo "The page's console over a long run, in the same browser: one line written through it, and the"
-    echo "work of the frame that shows it, with nothing, 10,000 and 100,000 lines written before; then the"
-    echo "main thread's busy share (Chromium's TaskDuration) over ${web_console_seconds} s while the small cubes"
-    echo "slide, on a fresh page and on the same page after 100,000 lines."
-    echo
-    cat "$work/web-console"
     echo
     echo "## Machine"
     echo

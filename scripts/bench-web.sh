@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The web build's figures, the browser section of scripts/bench.sh's report, and a command of
+# its own for measuring them alone. The site and the bare GLUT page (bench/web_bare_page.cpp),
+# built in one tree with the same options: the program's files gzipped and their ratio, the
+# JavaScript's raw size, and over loads in fresh headless Chromiums the time to the first
+# frame and the long tasks until then; then the page's console over a long run. With
+# --before REV, the site of that git revision too, built from a copy of it, as it was then.
+# Prints Markdown on standard output.
+# Usage: bench-web.sh [--quick] [--before REV]
+#   --quick    one load of each page and short console spans: checks that all runs
+#   --before   also measure the site as git revision REV builds it
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+export LC_ALL=C
+
+loads=5
+console_seconds=10
+before=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --quick)
+        loads=1 console_seconds=3
+        ;;
+    --before)
+        [ $# -ge 2 ] || { echo "bench-web: --before needs a git revision" >&2; exit 2; }
+        before=$2
+        shift
+        ;;
+    *)
+        echo "usage: $0 [--quick] [--before REV]" >&2
+        exit 2
+        ;;
+    esac
+    shift
+done
+
+fail() {
+    echo "bench-web: $*" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+bash scripts/build-web.sh >"$work/build" 2>&1 || { cat "$work/build" >&2; fail "the web build failed"; }
+# The bare page takes the site's link options and page from the same tree (src/web/CMakeLists.txt).
+(source scripts/emscripten-env.sh && cmake --build build-web -j2 --target exemplo_bare_page) >"$work/bare" 2>&1 ||
+    { cat "$work/bare" >&2; fail "the bare GLUT page did not build"; }
+sites=("Bare GLUT page=build-web/bare-page" "Exemplo=build-web/site")
+if [ -n "$before" ]; then
+    revision=$(git rev-parse --short "$before^{commit}") || fail "no git revision '$before'"
+    mkdir "$work/before"
+    git archive "$revision" | tar -x -C "$work/before"
+    bash "$work/before/scripts/build-web.sh" >"$work/before-build" 2>&1 ||
+        { cat "$work/before-build" >&2; fail "the web build of $revision failed"; }
+    sites+=("Exemplo at $revision=$work/before/build-web/site")
+fi
+node bench/web_first_frame.mjs "$loads" "${sites[@]}" >"$work/first-frame" || fail "the pages' figures failed"
+node bench/web_console.mjs build-web/site "$console_seconds" >"$work/console" || fail "the web console's figures failed"
+
+echo "The web build (\`scripts/build-web.sh\`) against a bare GLUT page built in the same tree with the"
+echo "site's own link options and page (a 400×400 window with a depth buffer, a clear and a swap each"
+echo "frame, a 50 ms clock that writes a number each tick, no fixed-function GL): the program's files"
+echo "gzipped at level 9, as a static host sends them, and the time from navigation to the end of the"
+echo "task that drew the first frame, with the long tasks (over 50 ms) until then, each load in a fresh"
+echo "headless Chromium (WebGL through SwiftShader, on the CPU), the pages taking turns, served on 127.0.0.1."
+echo
+cat "$work/first-frame"
+echo
+echo "The page's console over a long run, in the same browser: one line written through it, and the"
+echo "work of the frame that shows it, with nothing, 10,000 and 100,000 lines written before; then the"
+echo "main thread's busy share (Chromium's TaskDuration) over ${console_seconds} s while the small cubes"
+echo "slide, on a fresh page and on the same page after 100,000 lines."
+echo
+cat "$work/console"
