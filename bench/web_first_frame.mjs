@@ -75,7 +75,13 @@ async function loadOnce(url) {
         }
         // A long task is reported once it has ended; the one that drew the frame has by now.
         const tasks = await browser.evaluate(`window.exemploLongTasks.filter((task) => task.start < ${time})`);
-        return { firstFrame: time, longTasks: tasks.length, longTaskMs: tasks.reduce((total, task) => total + task.duration, 0) };
+        // The program's own part: from its script received to the frame; before it, the page
+        // (whose check for WebGL starts the browser's WebGL, a large part of the whole).
+        const received = await browser.evaluate(`performance.getEntriesByType('resource').find((entry) => /\\/exemplo\\.js$/.test(entry.name)).responseEnd`);
+        return {
+            firstFrame: time, fromScript: time - received, longTasks: tasks.length,
+            longTaskMs: tasks.reduce((total, task) => total + task.duration, 0),
+        };
     } finally {
         await browser.close();
     }
@@ -110,5 +116,6 @@ row(`The program gzipped, against the ${sites[0].name[0].toLowerCase() + sites[0
 row('exemplo.js raw, KiB', (s) => kib(s.sizes.jsRaw));
 row('The whole site gzipped, with index.html, KiB', (s) => kib(s.sizes.siteGzipped));
 row(`Navigation to first frame, ms, median of ${loads} [smallest–largest]`, (s) => spread(s.loads.map((l) => l.firstFrame), 0));
+row('From exemplo.js received to the first frame, ms', (s) => spread(s.loads.map((l) => l.fromScript), 0));
 row('Long tasks until the first frame, count', (s) => spread(s.loads.map((l) => l.longTasks), 0));
 row('Long tasks until the first frame, ms in all', (s) => spread(s.loads.map((l) => l.longTaskMs), 0));

@@ -6,8 +6,9 @@
 # frame and the long tasks until then; then the page's console over a long run. With
 # --before REV, the site of that git revision too, built from a copy of it, as it was then.
 # Prints Markdown on standard output.
-# Usage: bench-web.sh [--quick] [--before REV]
+# Usage: bench-web.sh [--quick] [--loads N] [--before REV]
 #   --quick    one load of each page and short console spans: checks that all runs
+#   --loads    N loads of each page (5 by default): a busy machine spreads the first frame widely
 #   --before   also measure the site as git revision REV builds it
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -21,13 +22,18 @@ while [ $# -gt 0 ]; do
     --quick)
         loads=1 console_seconds=3
         ;;
+    --loads)
+        [[ ${2-} =~ ^[1-9][0-9]*$ ]] || { echo "bench-web: --loads needs a count" >&2; exit 2; }
+        loads=$2
+        shift
+        ;;
     --before)
         [ $# -ge 2 ] || { echo "bench-web: --before needs a git revision" >&2; exit 2; }
         before=$2
         shift
         ;;
     *)
-        echo "usage: $0 [--quick] [--before REV]" >&2
+        echo "usage: $0 [--quick] [--loads N] [--before REV]" >&2
         exit 2
         ;;
     esac
