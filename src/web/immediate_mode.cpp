@@ -16,10 +16,9 @@
 
 namespace {
 
-enum Attribute : GLuint { positionAttribute = 0, colourAttribute = 1 };
-
-// Positions arrive in clip coordinates, so the shaders hold no matrices (and WebGL needs no
-// uniforms). Points are one pixel wide, as lines are: see exemploWebEnable.
+// Positions arrive in clip coordinates (exemploWebClipPosition), so the shaders take no
+// matrices and nothing is loaded between primitives. Points are one pixel wide, as lines
+// are: see exemploWebEnable.
 const char *const vertexShaderSource = R"(
 attribute vec4 position;
 attribute vec3 colour;
@@ -39,6 +38,8 @@ void main() {
 }
 )";
 
+enum Attribute : GLuint { positionAttribute = 0, colourAttribute = 1 };
+
 struct Vertex {
     GLfloat position[4];
     GLfloat colour[3];
@@ -46,7 +47,7 @@ struct Vertex {
 
 // What glBegin started: its mode and its vertices. Their room is kept from one primitive to
 // the next, so that no frame allocates once the first has been drawn; it is grown by hand
-// rather than by a std::vector, whose exceptions would weigh more than the rest of the layer.
+// rather than by a std::vector, whose length errors would bring C++ exceptions into every download.
 struct Primitive {
     bool open = false;
     GLenum mode = GL_POINTS;
