@@ -68,8 +68,9 @@ echo "The web build (\`scripts/build-web.sh\`) against a bare GLUT page built in
 echo "site's own link options and page (a 400×400 window with a depth buffer, a clear and a swap each"
 echo "frame, a 50 ms clock that writes a number each tick, no fixed-function GL): the program's files"
 echo "gzipped at level 9, as a static host sends them, and the time from navigation to the end of the"
-echo "task that drew the first frame, with the long tasks (over 50 ms) until then, each load in a fresh"
-echo "headless Chromium (WebGL through SwiftShader, on the CPU), the pages taking turns, served on 127.0.0.1."
+echo "task that drew the first frame, with the long tasks (over 50 ms) until then, in headless Chromium"
+echo "(WebGL through SwiftShader, on the CPU), the pages taking turns, served on 127.0.0.1: each load in"
+echo "a fresh browser, which starts its WebGL for the page, then each loaded again in one browser."
 echo
 cat "$work/first-frame"
 echo
