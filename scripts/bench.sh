@@ -2,8 +2,8 @@
 # Measures what Exemplo costs against the floor (bench/: the least a GLUT program with the
 # same window pays): CPU at rest and while animating, start-up, memory and tick cadence,
 # both programs side by side in one private X server over interleaved rounds, and the cost
-# of one frame off-screen at four window sizes; and the web build's transfer size, first
-# frame and console over a long run in headless Chromium. Writes build/bench/report.md and build/bench/frame-cost.png.
+# of one frame off-screen at four window sizes; and the web build's bytes transferred, long
+# tasks at load, first frame and console over a long run in headless Chromium. Writes build/bench/report.md and build/bench/frame-cost.png.
 # Usage: bench.sh [--quick] [--build-dir DIR]
 #   --quick      one short round and the quickest frame benchmark: checks that all runs
 #   --build-dir  use this CMake build folder (benchmarks switched on) instead of a Release one
@@ -250,7 +250,7 @@ awk -F, 'NR > 1 && $1 ~ /real_time"$/ {
     }' "$out/frames.csv" >"$work/frames"
 ! grep -q '^error' "$work/frames" || { grep '^error' "$work/frames" >&2; fail "a frame benchmark reported an error"; }
 
-# --- The web build: its transfer size, its first frame and its console in headless Chromium -
+# --- The web build: bytes, long tasks, first frame and its console in headless Chromium ------
 web_loads=$([ "$rounds" -eq 5 ] && echo 5 || echo 1)
 bash scripts/build-web.sh >"$work/web-build" 2>&1 || { cat "$work/web-build" >&2; fail "the web build failed"; }
 node bench/web_first_frame.mjs build-web/site "$web_loads" >"$work/web" || fail "the web build's figures failed"
@@ -430,9 +430,10 @@ measured_rounds=$(column_of startup 2 | wc -l)
     echo
     echo "## In a browser"
     echo
-    echo "The web build (\`scripts/build-web.sh\`): what a visitor downloads, each file gzipped at level 9,"
-    echo "and the time from navigation to the end of the task that drew the first frame, each load in a"
-    echo "fresh headless Chromium (WebGL through SwiftShader, on the CPU), the site served on 127.0.0.1."
+    echo "The web build (\`scripts/build-web.sh\`) served by \`scripts/serve-site.mjs\` on 127.0.0.1, each load in a"
+    echo "fresh headless Chromium (WebGL through SwiftShader, on the CPU): the bytes transferred, compressed as"
+    echo "Chromium asks and without compression; the long tasks at load (Chromium's \`longtask\` entries, each"
+    echo "over 50 ms); and the time from navigation to the end of the task that drew the first frame."
     echo
     cat "$work/web"
     echo
