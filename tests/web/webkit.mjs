@@ -23,6 +23,8 @@ function miniBrowserPath() {
     return found;
 }
 
+// WebDriver over HTTP reports no page exceptions as they happen, nor console messages: its
+// errors stay empty, and it has no consoleErrors.
 export class Browser extends XBrowser {
     static engine = 'webkit';
 
