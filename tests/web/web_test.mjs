@@ -735,15 +735,18 @@ test('Console.AHundredThousandLinesKeepTheLastTenThousandAtTheSameCost', async (
         const all = await page.allLines();
         return all[all.length - 1] === keyEchoLine(112) && (written = all.length);
     }, 'the trace to stop');
-    // The program's own output: h pressed many times over, a frame now and then between.
-    await page.evaluate(`(async () => {
-        const canvas = document.getElementById('canvas');
-        for (let press = 0; press < ${presses}; ++press) {
-            canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'h', code: 'KeyH', bubbles: true, cancelable: true }));
-            if (press % 50 === 49)
-                await new Promise((done) => requestAnimationFrame(done));
-        }
-    })()`);
+    // The program's own output: h pressed many times over, a frame now and then between; a
+    // thousand presses a call, so that no call nears a driver's time-out on a busy machine.
+    for (let first = 0; first < presses; first += 1000) {
+        await page.evaluate(`(async () => {
+            const canvas = document.getElementById('canvas');
+            for (let press = 0; press < ${Math.min(1000, presses - first)}; ++press) {
+                canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'h', code: 'KeyH', bubbles: true, cancelable: true }));
+                if (press % 50 === 49)
+                    await new Promise((done) => requestAnimationFrame(done));
+            }
+        })()`);
+    }
     written += presses * perPress;
     await nextFrames(page);
     const shown = await page.allLines();
