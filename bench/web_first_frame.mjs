@@ -1,12 +1,14 @@
 // The web build's figures for the benchmark report, for sites side by side, the first being
 // the baseline the others are weighed against (the bare GLUT page): the program's files
-// gzipped at level 9 (as a static host sends them) and their ratio to the baseline's, the
-// JavaScript's raw size, and for each load the time from navigation to the first frame and
-// the long tasks (over 50 ms) until then, each in a fresh headless Chromium and then again
-// and again in one. The loads take turns between the sites, so that each sees the same load
-// on the machine.
+// gzipped at level 9 and their ratio to the baseline's, the JavaScript's raw size, the bytes
+// transferred from the project's server (compressed as Chromium asks, and as a client that
+// asks for no compression gets them), and for each load the time from navigation to the first
+// frame and the long tasks (over 50 ms) at load, each in a fresh headless Chromium and then
+// again and again in one. The loads take turns between the sites, so that each sees the same
+// load on the machine.
 //   node bench/web_first_frame.mjs LOADS NAME=SITE...     prints a Markdown table
 import { existsSync, readFileSync } from 'node:fs';
+import { request } from 'node:http';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -26,6 +28,8 @@ if (!(loads > 0) || sites.length === 0 || sites.some((site) => !site.name || !si
 
 // The program is exemplo.js, with exemplo.wasm beside it unless the build put it inside.
 const programFiles = ['exemplo.js', 'exemplo.wasm'];
+// After the first frame the icon still comes, and a long task may still be ending.
+const settleMs = 1000;
 
 function sizesOf(folder) {
     const files = ['index.html', ...programFiles].filter((file) => existsSync(join(folder, file))).map((file) => {
@@ -37,14 +41,14 @@ function sizesOf(folder) {
     return { files, program, programGzipped: sum(program), siteGzipped: sum(files), jsRaw: files.find((f) => f.file === 'exemplo.js').raw };
 }
 
-// The first frame: the end of the task that made the page's first WebGL clear or draw call,
-// in ms from the navigation's start (performance.now()'s origin). The long tasks are those
-// Chromium reports from the start of the page.
-const watchFirstFrame = `(() => {
+// Before the page's first script: the first frame, as the end of the task that made the
+// page's first WebGL clear or draw call (the bare page only clears), in ms from the
+// navigation's start (performance.now()'s origin); and every long task from the start.
+const watchLoad = `(() => {
     window.exemploLongTasks = [];
     new PerformanceObserver((list) => {
-        for (const task of list.getEntries())
-            window.exemploLongTasks.push({ start: task.startTime, duration: task.duration });
+        for (const entry of list.getEntries())
+            window.exemploLongTasks.push(entry.duration);
     }).observe({ type: 'longtask', buffered: true });
     const proto = WebGLRenderingContext.prototype;
     for (const name of ['clear', 'drawArrays', 'drawElements']) {
@@ -59,8 +63,23 @@ const watchFirstFrame = `(() => {
     }
 })();`;
 
+// The bytes of one answer on the wire, its head included, asking for no compression.
+function plainTransfer(url) {
+    return new Promise((resolve, reject) => {
+        request(url, { headers: { 'Accept-Encoding': 'identity' } }, (response) => {
+            let bytes = 0;
+            response.on('data', (data) => { bytes += data.length; });
+            response.on('end', () => {
+                const head = `HTTP/1.1 ${response.statusCode} ${response.statusMessage}\r\n` +
+                    response.rawHeaders.map((v, i) => (i % 2 ? `${v}\r\n` : `${v}: `)).join('') + '\r\n';
+                resolve(bytes + Buffer.byteLength(head));
+            });
+        }).on('error', reject).end();
+    });
+}
+
 // One load of the page in a browser whose watch is set: the first frame, the program's own
-// part of it, and the long tasks until then.
+// part of it, and the long tasks from the start to a second after it.
 async function measureLoad(browser, url) {
     await browser.send('Page.navigate', { url });
     const end = Date.now() + 60000;
@@ -73,21 +92,44 @@ async function measureLoad(browser, url) {
         }
         await new Promise((resolve) => setTimeout(resolve, 10));
     }
-    // A long task is reported once it has ended; the one that drew the frame has by now.
-    const tasks = await browser.evaluate(`window.exemploLongTasks.filter((task) => task.start < ${time})`);
+    await new Promise((resolve) => setTimeout(resolve, settleMs));
+    const tasks = await browser.evaluate('window.exemploLongTasks');
     // The program's own part: from its script received to the frame; before it, the page
-    // (whose check for WebGL starts the browser's WebGL, a large part of the whole).
+    // and the browser starting its WebGL for the canvas.
     const received = await browser.evaluate(`performance.getEntriesByType('resource').find((entry) => /\\/exemplo\\.js$/.test(entry.name)).responseEnd`);
     return {
         firstFrame: time, fromScript: time - received, longTasks: tasks.length,
-        longTaskMs: tasks.reduce((total, task) => total + task.duration, 0),
+        longTaskMs: tasks.reduce((total, task) => total + task, 0),
+        longestTask: tasks.length ? Math.max(...tasks) : 0,
     };
 }
 
 async function watchedBrowser() {
     const browser = await Browser.launch();
-    await browser.send('Page.addScriptToEvaluateOnNewDocument', { source: watchFirstFrame });
+    await browser.send('Page.addScriptToEvaluateOnNewDocument', { source: watchLoad });
     return browser;
+}
+
+// A fresh browser's load, with what each answer from the server cost on the wire, as
+// Chromium counts it, and how it came.
+async function measureFreshLoad(site) {
+    const browser = await watchedBrowser();
+    try {
+        const answers = new Map();
+        browser.on('Network.responseReceived', (p) => answers.set(p.requestId, {
+            url: p.response.url, encoding: p.response.headers['Content-Encoding'] || p.response.headers['content-encoding'] || 'none',
+        }));
+        browser.on('Network.loadingFinished', (p) => {
+            if (answers.has(p.requestId))
+                answers.get(p.requestId).bytes = p.encodedDataLength;
+        });
+        await browser.send('Network.enable');
+        const figures = await measureLoad(browser, site.served.url);
+        site.transferred = site.transferred || [...answers.values()].filter((a) => a.url.startsWith(site.served.url));
+        return figures;
+    } finally {
+        await browser.close();
+    }
 }
 
 for (const site of sites) {
@@ -98,14 +140,8 @@ for (const site of sites) {
 }
 // A visitor's first load: a fresh browser each time, which starts its WebGL for the page.
 for (let load = 0; load < loads; ++load) {
-    for (const site of sites) {
-        const browser = await watchedBrowser();
-        try {
-            site.fresh.push(await measureLoad(browser, site.served.url));
-        } finally {
-            await browser.close();
-        }
-    }
+    for (const site of sites)
+        site.fresh.push(await measureFreshLoad(site));
 }
 // The page loaded again and again in one browser whose WebGL is already up: what is left is
 // mostly the page's and the program's own, and the machine's load spreads it less.
@@ -122,8 +158,11 @@ try {
 } finally {
     await browser.close();
 }
-for (const site of sites)
+for (const site of sites) {
+    for (const file of site.transferred)
+        file.plain = await plainTransfer(file.url);
     site.served.server.close();
+}
 
 function spread(values, digits) {
     const sorted = [...values].sort((a, b) => a - b);
@@ -135,16 +174,28 @@ function spread(values, digits) {
 const kib = (bytes) => (bytes / 1024).toFixed(1);
 const baseline = sites[0].sizes.programGzipped;
 const row = (figure, cell) => console.log(`| ${figure} | ${sites.map(cell).join(' | ')} |`);
+// transferCell SITE KEY: the whole of one kind of transfer, file by file, with the encoding
+// each came in when compressed.
+const transferCell = (site, key) => {
+    const name = (file) => file.url.slice(site.served.url.length) || 'index.html';
+    const encoding = (file) => (key === 'bytes' && file.encoding !== 'none' ? ` ${file.encoding}` : '');
+    const files = site.transferred;
+    const total = files.reduce((sum, file) => sum + (file[key] || 0), 0);
+    return `${kib(total)} (${files.map((f) => `${name(f)} ${kib(f[key] || 0)}${encoding(f)}`).join(' + ')})`;
+};
 console.log(`| Figure | ${sites.map((site) => site.name).join(' | ')} |`);
 console.log(`|---|${sites.map(() => '---').join('|')}|`);
 row('The program gzipped, KiB', (s) => `${kib(s.sizes.programGzipped)} (${s.sizes.program.map((f) => `${f.file} ${kib(f.gzipped)}`).join(' + ')})`);
 row(`The program gzipped, against the ${sites[0].name[0].toLowerCase() + sites[0].name.slice(1)}'s`, (s) => `${(s.sizes.programGzipped / baseline).toFixed(2)}×`);
 row('exemplo.js raw, KiB', (s) => kib(s.sizes.jsRaw));
 row('The whole site gzipped, with index.html, KiB', (s) => kib(s.sizes.siteGzipped));
+row("Transferred at load from the project's server as Chromium asks, heads included, KiB", (s) => transferCell(s, 'bytes'));
+row('The same files asked for without compression, KiB', (s) => transferCell(s, 'plain'));
 for (const [kind, title] of [['fresh', `a fresh browser, median of ${loads} [smallest–largest]`],
     ['warm', `loaded again in one browser, median of ${loads} [smallest–largest]`]]) {
     row(`Navigation to first frame, ms, ${title}`, (s) => spread(s[kind].map((l) => l.firstFrame), 0));
     row('From exemplo.js received to the first frame, ms', (s) => spread(s[kind].map((l) => l.fromScript), 0));
-    row('Long tasks until the first frame, count', (s) => spread(s[kind].map((l) => l.longTasks), 0));
-    row('Long tasks until the first frame, ms in all', (s) => spread(s[kind].map((l) => l.longTaskMs), 0));
+    row('Long tasks at load (to a second after the first frame), count', (s) => spread(s[kind].map((l) => l.longTasks), 0));
+    row('… their total time, ms', (s) => spread(s[kind].map((l) => l.longTaskMs), 0));
+    row('… the longest, ms', (s) => spread(s[kind].map((l) => l.longestTask), 0));
 }

@@ -3,12 +3,13 @@
 # same window pays): CPU at rest and while animating, start-up, memory and tick cadence,
 # both programs side by side in one private X server over interleaved rounds, and the cost
 # of one frame off-screen at four window sizes; and the web build's size against a bare GLUT
-# page's, its first frame and console over a long run in headless Chromium
-# (scripts/bench-web.sh). Writes build/bench/report.md and build/bench/frame-cost.png.
+# page's, the bytes transferred, the long tasks at load, the first frame and the console over
+# a long run in headless Chromium (scripts/bench-web.sh). Writes build/bench/report.md and
+# build/bench/frame-cost.png.
 # Usage: bench.sh [--quick] [--build-dir DIR] [--web-before REV]
 #   --quick       one short round and the quickest frame benchmark: checks that all runs
 #   --build-dir   use this CMake build folder (benchmarks switched on) instead of a Release one
-#   --web-before  also measure the site as git revision REV builds it
+#   --web-before  also measure the site as git revision REV builds it (repeatable)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # A decimal point in EPOCHREALTIME, printf and sort, whatever the caller's locale.

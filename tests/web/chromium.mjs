@@ -55,12 +55,14 @@ const buttonBits = { left: 1, right: 2, middle: 4, back: 8, forward: 16 };
 
 // The driver every engine's module offers (this one, firefox.mjs, webkit.mjs): launch,
 // navigate, evaluate, screenshot, setViewport, type, mouse, wheel, touch where the engine has
-// it, errors and close. Coordinates are CSS pixels of the viewport; keys are X keysyms.
+// it, errors and close; and where the engine's protocol has them, addInitScript and
+// consoleErrors. Coordinates are CSS pixels of the viewport; keys are X keysyms.
 export class Browser {
     // `width` and `height`: the viewport; `mobile` and `touch`: a phone's screen, as the
-    // DevTools protocol emulates it; `webgl: false`: a browser without WebGL.
-    static async launch({ width = 800, height = 900, mobile = false, touch = false, webgl = true } = {}) {
-        const extraArguments = webgl ? [] : ['--disable-webgl'];
+    // DevTools protocol emulates it; `webgl: false`: a browser without WebGL; `languages`:
+    // the visitor's preferred languages, first first.
+    static async launch({ width = 800, height = 900, mobile = false, touch = false, webgl = true, languages = ['en-US', 'en'] } = {}) {
+        const extraArguments = [...(webgl ? [] : ['--disable-webgl']), `--lang=${languages[0]}`, `--accept-lang=${languages.join(',')}`];
         const profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-chromium.'));
         // Headless, it needs no display; given one, ANGLE's SwiftShader tries to reach it and,
         // failing (a private X server already gone, say), leaves the page without WebGL.
@@ -102,6 +104,7 @@ export class Browser {
         this.engine = 'chromium';
         this.touch = true;
         this.errors = [];
+        this.consoleErrors = [];
         this.child = child;
         this.profile = profile;
         this.nextId = 1;
@@ -163,12 +166,28 @@ export class Browser {
         const { sessionId } = await this.send('Target.attachToTarget', { targetId: page.targetId, flatten: true }, null);
         this.sessionId = sessionId;
         this.on('Runtime.exceptionThrown', (p) => this.errors.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text));
+        // What the browser's own console shows as errors: the page's, and the browser's about it
+        // (a file that failed to load, say).
+        this.on('Runtime.consoleAPICalled', (p) => {
+            if (p.type === 'error' || p.type === 'assert')
+                this.consoleErrors.push(p.args.map((a) => a.value ?? a.description).join(' '));
+        });
+        this.on('Log.entryAdded', (p) => {
+            if (p.entry.level === 'error')
+                this.consoleErrors.push(`${p.entry.text} ${p.entry.url || ''}`.trim());
+        });
         await this.send('Page.enable');
         await this.send('Runtime.enable');
+        await this.send('Log.enable');
     }
 
     async navigate(url) {
         await this.send('Page.navigate', { url });
+    }
+
+    // A script run in every document before the page's own.
+    async addInitScript(source) {
+        await this.send('Page.addScriptToEvaluateOnNewDocument', { source });
     }
 
     // One CSS pixel, one device pixel: the canvas's pixels are the screenshot's.

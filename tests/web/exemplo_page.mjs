@@ -3,7 +3,7 @@
 // The case tables are those of the desktop suites (tests/data), read here the same way.
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { eventTimeout } from './chromium.mjs';
 import { decodePng } from './png.mjs';
@@ -136,21 +136,38 @@ const quietSpan = 400;
 
 export class ExemploPage {
     // `engine`: one of engines; `screen`: the browser's launch options (a viewport, a
-    // phone's, no WebGL).
+    // phone's, no WebGL, the visitor's languages: Portuguese unless others are given), with
+    // `fromDisk` to open the site's index.html as a file rather than from the server, and
+    // `beforeLoad`, a script run before the page's own (where the engine can).
     static async open(engine, screen = {}) {
         const site = process.env.EXEMPLO_WEB_SITE;
         check(site, 'EXEMPLO_WEB_SITE names no site');
         check(engines.includes(engine), `no browser engine named ${engine}`);
         const { Browser } = await import(`./${engine}.mjs`);
+        const { fromDisk = false, beforeLoad = null, ...launch } = screen;
+        const languages = launch.languages || ['pt-PT', 'pt'];
         const page = new ExemploPage();
         page.served = await serveSite(site);
-        page.browser = await Browser.launch(screen);
+        page.browser = await Browser.launch({ ...launch, languages });
         page.errors = page.browser.errors;
-        await page.browser.navigate(page.served.url);
+        if (beforeLoad)
+            await page.browser.addInitScript(beforeLoad);
+        page.url = fromDisk ? pathToFileURL(join(site, 'index.html')).href : page.served.url;
+        await page.browser.navigate(page.url);
         page.cursor = 0;
         // Until the page is parsed, questions would reach the blank page before it.
-        await page.waitUntil(() => page.evaluate(`document.getElementById('status') !== null`).catch(() => false), 'the page');
+        await page.waitUntil(() => page.evaluate(`document.getElementById('language').textContent !== ''`).catch(() => false), 'the page');
+        // WebKitGTK takes the visitor's languages from a locale this machine may not have: the
+        // page's own switch gives the one asked for there.
+        const wanted = languages[0].split('-')[0];
+        if (engine === 'webkit' && await page.language() !== wanted)
+            await page.evaluate(`document.getElementById('language').click()`);
         return page;
+    }
+
+    // The language the page is in, as its root element says.
+    language() {
+        return this.evaluate('document.documentElement.lang');
     }
 
     async close() {

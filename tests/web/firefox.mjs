@@ -4,7 +4,8 @@ import { spawn } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { XSession, endChild, eventTimeout, watchChild, withTimeout } from './x_session.mjs';
+import { XBrowser } from './x_browser.mjs';
+import { endChild, eventTimeout, watchChild, withTimeout } from './x_session.mjs';
 
 function firefoxPath() {
     return process.env.EXEMPLO_FIREFOX || '/usr/bin/firefox-esr';
@@ -23,10 +24,6 @@ async function webSocketClass() {
     }
     throw new Error('no WebSocket client for Node: install Debian\'s node-ws');
 }
-
-// The room the browser's own bars take above the page, and more: the window is made larger
-// than the page needs and the page's viewport is then set exactly through the protocol.
-const chromeRoom = { width: 100, height: 200 };
 
 const preferences = {
     // Nothing at start but the page asked for: no first-run, welcome or what's-new page.
@@ -99,37 +96,26 @@ function userJs(more) {
     return Object.entries({ ...preferences, ...more }).map(([name, value]) => `user_pref(${JSON.stringify(name)}, ${JSON.stringify(value)});\n`).join('');
 }
 
-export class Browser {
-    // Beyond the shared options: `webgl: false` gives a browser without WebGL, and
-    // `preferences` more of Firefox's own preferences, or other values for those above.
-    static async launch({ width = 800, height = 900, webgl = true, preferences: more = {} } = {}) {
-        const started = Date.now();
-        const x = await XSession.start({ width: width + chromeRoom.width, height: height + chromeRoom.height, name: 'firefox' });
-        const browser = new Browser(x);
-        try {
-            await browser.start(width, height, webgl ? more : { 'webgl.disabled': true, ...more });
-        } catch (error) {
-            await browser.close();
-            throw error;
-        }
-        browser.startupMs = Date.now() - started;
-        return browser;
-    }
+export class Browser extends XBrowser {
+    static engine = 'firefox';
 
     constructor(x) {
-        this.engine = 'firefox';
-        // Firefox on X takes touch only from a touch screen through XInput 2; XTest has none.
-        this.touch = false;
-        this.x = x;
-        this.errors = [];
+        super(x);
+        this.consoleErrors = [];
         this.nextId = 1;
         this.pending = new Map();
     }
 
-    async start(width, height, more) {
+    // Beyond the shared options: `preferences` more of Firefox's own preferences, or other
+    // values for those above.
+    async start({ width, height, webgl, languages, preferences: more = {} }) {
         const profile = join(this.x.root, 'profile');
         mkdirSync(profile);
-        writeFileSync(join(profile, 'user.js'), userJs(more));
+        writeFileSync(join(profile, 'user.js'), userJs({
+            'intl.accept_languages': languages.join(', '),
+            ...(webgl ? {} : { 'webgl.disabled': true }),
+            ...more,
+        }));
         const WebSocket = await webSocketClass();
         this.child = this.x.adopt(spawn(firefoxPath(), [
             '--profile', profile,
@@ -191,8 +177,12 @@ export class Browser {
     receive(message) {
         if (message.type === 'event') {
             const p = message.params;
-            if (message.method === 'log.entryAdded' && p.type === 'javascript' && (!p.source?.context || p.source.context === this.context))
+            if (message.method !== 'log.entryAdded' || (p.source?.context && p.source.context !== this.context))
+                return;
+            if (p.type === 'javascript')
                 this.errors.push(p.text);
+            if (p.level === 'error')
+                this.consoleErrors.push(p.text);
             return;
         }
         const call = this.pending.get(message.id);
@@ -211,6 +201,11 @@ export class Browser {
             this.pending.set(id, { resolve, reject, method });
             this.socket.send(JSON.stringify({ id, method, params }));
         }), `Firefox's answer to ${method}`);
+    }
+
+    // A script run in every document before the page's own.
+    async addInitScript(source) {
+        await this.send('script.addPreloadScript', { functionDeclaration: `() => { ${source} }` });
     }
 
     // Once the new document is parsed (this Firefox has no wait for the commit alone): its
@@ -258,21 +253,7 @@ export class Browser {
         await this.placeViewport();
     }
 
-    type(keysym, held = []) { return this.x.type(keysym, held); }
-    // XTest types whatever key the X server's keyboard has.
-    knowsKey() { return true; }
-    hold(keysym, milliseconds) { return this.x.hold(keysym, milliseconds); }
-    async mouse(kind, x, y, button = 'left') {
-        await this.placeViewport();
-        await this.x.mouse(kind, x, y, button);
-    }
-
-    async wheel(x, y, deltaX, deltaY) {
-        await this.placeViewport();
-        await this.x.wheel(x, y, deltaX, deltaY);
-    }
-
-    async close() {
+    async stop() {
         if (this.child) {
             if (this.socket?.readyState === 1)
                 await this.send('browser.close').catch(() => {});
@@ -280,6 +261,5 @@ export class Browser {
             await endChild(this.child, this.state.exited);
         }
         this.socket?.terminate();
-        await this.x.close();
     }
 }

@@ -6,7 +6,10 @@
 //   node web_test.mjs --list ENGINE   the cases that ENGINE runs, one a line
 //   node web_test.mjs ENGINE CASE     runs one (EXEMPLO_WEB_SITE: the site's folder);
 //                                     exit status 0 passed, 1 failed, 77 skipped
-import { writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 import {
     ExemploPage, ViewMap, check, checkEqual, engines, expectedHelpLines, failedProbes, isNear, colours, keyEchoLine,
@@ -48,8 +51,9 @@ test('Page.StartsWithTheHelpAndTheDefaultFrameInAFixedCanvas', async (page) => {
 test('Page.KeepsTheBrowsersOwnReactionsAwayFromTheCanvas', async (page) => {
     await page.started();
     await page.evaluate(`window.exemploMark = 1`);
-    // A short window, so that the page could scroll if a key or the wheel made it.
-    await page.browser.setViewport(800, 300);
+    // A short window, so that the page could scroll if a key or the wheel made it (the
+    // picture's centre, where the wheel turns, still in it).
+    await page.browser.setViewport(800, 400);
     // F1 could open a page of help: Chromium counts its pages; elsewhere the page's address.
     const pages = async () => (page.browser.engine === 'chromium'
         ? (await page.browser.send('Target.getTargets', {}, null)).targetInfos.length : page.evaluate('location.href'));
@@ -85,14 +89,153 @@ test('Page.KeepsTheBrowsersOwnReactionsAwayFromTheCanvas', async (page) => {
     }
 });
 
+// WebGL's absence is learnt from the program's own attempt at its context: the page says so,
+// nothing is written, and no button is left that could do nothing.
 test('Page.SaysPlainlyWhenTheBrowserHasNoWebGL', async (page) => {
     await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say something');
     checkEqual('Este navegador não tem WebGL (ou tem-no desligado): o Exemplo não pode desenhar aqui.',
         await page.statusText(), 'the page without WebGL');
     await page.expectNoFurtherOutput('no console lines without WebGL');
-    checkEqual(false, await page.evaluate(`Array.from(document.scripts).some((script) => /exemplo\\.js$/.test(script.src))`),
-        'the program was loaded all the same');
+    checkEqual([], (await page.pageButtons()).filter((b) => !b.disabled).map((b) => b.text), 'buttons enabled without WebGL');
+    checkEqual(true, await page.evaluate(`document.getElementById('restart').hidden`), 'Recomeçar offered, which would change nothing');
 }, { webgl: false });
+
+// A zip unpacked and its index.html double-clicked: the same start as when served.
+test('Page.OpenedFromDiskStartsWithTheHelpAndTheFirstFrame', async (page) => {
+    check(page.url.startsWith('file:'), `the page's address: ${page.url}`);
+    await page.started();
+    checkEqual('', await page.statusText(), 'the page\'s word from disk');
+    checkEqual([], (await page.pageButtons()).filter((b) => b.disabled).map((b) => b.text), 'buttons still off once the program runs');
+    await page.type('h');
+    await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'the help again, from disk');
+}, { fromDisk: true });
+
+// From disk, where a browser refuses what the program's loader fetches: here a loader that
+// fetches its part beside the page, as Emscripten's does when the WebAssembly is a file of its
+// own. Firefox lets a page from disk fetch a file beside it; Chromium and WebKit do not.
+test('Page.FromDiskWhereTheBrowserRefusesTheProgramSaysWhatToDoWithTheButtonsOff', async (page) => {
+    const folder = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-refused.'));
+    try {
+        copyFileSync(join(process.env.EXEMPLO_WEB_SITE, 'index.html'), join(folder, 'index.html'));
+        writeFileSync(join(folder, 'exemplo.js'), "fetch('exemplo.wasm').then((response) => response.arrayBuffer());\n");
+        writeFileSync(join(folder, 'exemplo.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
+        await page.browser.navigate(pathToFileURL(join(folder, 'index.html')).href);
+        await page.waitUntil(async () => /^Aberta do disco/.test(await page.statusText().catch(() => '')), 'the page to say what happened');
+        const said = await page.statusText();
+        check(/file:\/\//.test(said) && /python3 -m http.server -b 127.0.0.1/.test(said), `the page's word: ${said}`);
+        checkEqual([], (await page.pageButtons()).filter((b) => !b.disabled).map((b) => b.text), 'buttons enabled');
+        checkEqual(true, await page.evaluate(`document.getElementById('restart').hidden`), 'Recomeçar offered, which would fail the same way');
+        page.errors.length = 0;
+    } finally {
+        rmSync(folder, { recursive: true, force: true });
+    }
+}, { fromDisk: true }, ['chromium', 'webkit']);
+
+// Every WebGL context the page makes, counted from before its first script.
+const countContexts = `(() => {
+    const made = new Set();
+    window.exemploContexts = () => made.size;
+    for (const Canvas of [HTMLCanvasElement, window.OffscreenCanvas].filter(Boolean)) {
+        const getContext = Canvas.prototype.getContext;
+        Canvas.prototype.getContext = function (type, ...rest) {
+            const context = getContext.call(this, type, ...rest);
+            if (context && /webgl/.test(type))
+                made.add(context);
+            return context;
+        };
+    }
+})();`;
+
+test('Page.MakesOneWebGLContext', async (page) => {
+    await page.started();
+    await page.type('p');
+    await page.expectLines([keyEchoLine(112)], 'p echoed');
+    checkEqual(1, await page.evaluate('window.exemploContexts()'), 'WebGL contexts made by the page');
+}, { beforeLoad: countContexts }, ['chromium', 'firefox']);
+
+test('Page.LoadsWithoutAnErrorInTheBrowsersConsole', async (page) => {
+    await page.started();
+    // The icon, the last thing a browser asks for, has had its time by now.
+    await sleep(1000);
+    checkEqual([], page.browser.consoleErrors, 'errors in the browser\'s console at load');
+}, {}, ['chromium', 'firefox']);
+
+// ---- visitors with a keyboard or a screen reader ----
+
+// The page as Chromium's accessibility tree gives it to a screen reader.
+async function accessibilityTree(page) {
+    await page.browser.send('Accessibility.enable');
+    const { nodes } = await page.browser.send('Accessibility.getFullAXTree');
+    return nodes.filter((node) => !node.ignored).map((node) => ({
+        role: node.role?.value,
+        name: node.name?.value,
+        properties: Object.fromEntries((node.properties || []).map((p) => [p.name, p.value?.value])),
+    }));
+}
+
+test('Accessibility.TheFigureIsNamedThePageHasItsLandmarkHeadingAndLiveStatus', async (page) => {
+    await page.started();
+    const tree = await accessibilityTree(page);
+    const find = (role, name) => tree.find((node) => node.role === role && (name === undefined || name.test(node.name || '')));
+    const wanted = [
+        ['the figure, named for what it shows', find('application', /^A figura do Exemplo: um cubo de seis cores/)],
+        ['the main landmark', find('main')],
+        ['the level-one heading', tree.find((node) => node.role === 'heading' && node.name === 'Exemplo' && node.properties.level === 1)],
+        ['the sentence on Exemplo', find('StaticText', /^O Exemplo é uma pequena demonstração interativa de gráficos 3-D/)],
+        ['Tab and Shift+Tab said', find('StaticText', /Tab incluída; Shift\+Tab sai da figura/)],
+        ['the live status', tree.find((node) => node.role === 'status' && node.properties.live === 'polite')],
+        ['the console, a named log not read out', tree.find((node) => node.role === 'log' && node.name === 'Consola do programa' && (node.properties.live ?? 'off') === 'off')],
+        ['the buttons, a named group', find('group', /^Controlos$/)],
+    ];
+    checkEqual([], wanted.filter(([, node]) => !node).map(([what]) => what), 'missing from the accessibility tree');
+    check(find('application').properties.focused === true, 'the figure does not have the focus at load');
+    // The run's end said in the live region, and the keyboard on Recomeçar.
+    await page.type('Escape');
+    await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say the program ended');
+    const after = await accessibilityTree(page);
+    checkEqual('O programa terminou, com o estado 1.', after.find((node) => node.role === 'status')?.name ||
+        after.find((node) => node.role === 'StaticText' && /O programa terminou/.test(node.name))?.name, 'the status said at the end');
+    // The document itself counts as focused too; the element within it is wanted.
+    const focused = after.find((node) => node.properties.focused === true && node.role !== 'RootWebArea');
+    checkEqual({ role: 'button', name: 'Recomeçar' }, { role: focused?.role, name: focused?.name }, 'the focus after ESC');
+}, {}, ['chromium']);
+
+// ---- Portuguese or English ----
+
+// The page's own words in one language, and what the program writes, the same in both.
+async function checkPageLanguage(page, language, [turn, quit, restart]) {
+    checkEqual(language, await page.language(), 'the page\'s language');
+    const texts = (await page.pageButtons()).map((b) => b.text);
+    checkEqual([turn, quit], [texts[0], texts[texts.length - 1]], `the buttons in ${language}`);
+    checkEqual(restart, await page.evaluate(`document.getElementById('restart').textContent`), `Recomeçar in ${language}`);
+}
+
+const english = ['en', ['Turn X', 'Quit', 'Restart']];
+const portuguese = ['pt', ['Rodar X', 'Sair', 'Recomeçar']];
+
+for (const [name, languages, first, second, ended, only] of [
+    ['EnglishForABrowserThatPrefersItAndTheSwitchGivesPortuguese', ['en-US', 'en'], english, portuguese,
+        'O programa terminou, com o estado 1.', engines],
+    ['PortugueseForABrowserThatPrefersItAndTheSwitchGivesEnglish', ['pt-BR', 'en'], portuguese, english,
+        'The program ended, with status 1.', ['chromium', 'firefox']],
+    ['PortugueseForABrowserThatPrefersItToEnglishAfterAnotherLanguage', ['fr-FR', 'pt', 'en'], portuguese, english,
+        'The program ended, with status 1.', ['chromium', 'firefox']],
+]) {
+    test(`Language.${name}`, async (page) => {
+        await page.started();
+        await checkPageLanguage(page, ...first);
+        await page.type('a');
+        await page.expectLines([keyEchoLine(97)], 'a echoed');
+        await page.evaluate(`document.getElementById('language').click()`);
+        await checkPageLanguage(page, ...second);
+        // The program's lines are as it writes them, in either.
+        await page.type('h');
+        await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'the help after the switch');
+        await page.type('Escape');
+        await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say the program ended');
+        checkEqual(ended, await page.statusText(), 'the end in the language switched to');
+    }, { languages }, only);
+}
 
 // ---- the frame ----
 
@@ -374,6 +517,7 @@ test('Ending.EscEndsTheRunWithStatusOneWithoutAnEchoAndNothingMoreHappens', asyn
     await page.type('Escape');
     await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say the program ended');
     checkEqual('O programa terminou, com o estado 1.', await page.statusText(), 'the page\'s word on the end');
+    checkEqual('restart', await page.evaluate('document.activeElement.id'), 'the focus after the end');
     const lines = await page.allLines();
     const after = lines.slice(page.cursor);
     check(after.every((line) => /^(###)?[0-9.]+$/.test(line)), `lines other than the trace after p: ${JSON.stringify(after)}`);
@@ -591,15 +735,18 @@ test('Console.AHundredThousandLinesKeepTheLastTenThousandAtTheSameCost', async (
         const all = await page.allLines();
         return all[all.length - 1] === keyEchoLine(112) && (written = all.length);
     }, 'the trace to stop');
-    // The program's own output: h pressed many times over, a frame now and then between.
-    await page.evaluate(`(async () => {
-        const canvas = document.getElementById('canvas');
-        for (let press = 0; press < ${presses}; ++press) {
-            canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'h', code: 'KeyH', bubbles: true, cancelable: true }));
-            if (press % 50 === 49)
-                await new Promise((done) => requestAnimationFrame(done));
-        }
-    })()`);
+    // The program's own output: h pressed many times over, a frame now and then between; a
+    // thousand presses a call, so that no call nears a driver's time-out on a busy machine.
+    for (let first = 0; first < presses; first += 1000) {
+        await page.evaluate(`(async () => {
+            const canvas = document.getElementById('canvas');
+            for (let press = 0; press < ${Math.min(1000, presses - first)}; ++press) {
+                canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'h', code: 'KeyH', bubbles: true, cancelable: true }));
+                if (press % 50 === 49)
+                    await new Promise((done) => requestAnimationFrame(done));
+            }
+        })()`);
+    }
     written += presses * perPress;
     await nextFrames(page);
     const shown = await page.allLines();

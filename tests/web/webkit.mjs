@@ -3,7 +3,8 @@
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 
-import { XSession, endChild, eventTimeout, freePort, poll, watchChild, withTimeout } from './x_session.mjs';
+import { XBrowser, chromeRoom } from './x_browser.mjs';
+import { endChild, eventTimeout, freePort, poll, watchChild, withTimeout } from './x_session.mjs';
 import { cropPng } from './png.mjs';
 
 function driverPath() {
@@ -22,36 +23,14 @@ function miniBrowserPath() {
     return found;
 }
 
-// Room on the screen for MiniBrowser's own bar above the page: the window is then sized so
-// that the page's viewport is exactly what was asked for.
-const chromeRoom = { width: 100, height: 200 };
+// WebDriver over HTTP reports no page exceptions as they happen, nor console messages: its
+// errors stay empty, and it has no consoleErrors.
+export class Browser extends XBrowser {
+    static engine = 'webkit';
 
-export class Browser {
-    // Beyond the shared options: `webgl: false` gives a browser without WebGL.
-    static async launch({ width = 800, height = 900, webgl = true } = {}) {
-        const started = Date.now();
-        const x = await XSession.start({ width: width + chromeRoom.width, height: height + chromeRoom.height, name: 'webkit' });
-        const browser = new Browser(x);
-        try {
-            await browser.start(width, height, webgl);
-        } catch (error) {
-            await browser.close();
-            throw error;
-        }
-        browser.startupMs = Date.now() - started;
-        return browser;
-    }
-
-    constructor(x) {
-        this.engine = 'webkit';
-        // WebKitGTK on X takes touch only from a touch screen through XInput 2; XTest has none.
-        this.touch = false;
-        this.x = x;
-        // WebDriver over HTTP reports no page exceptions as they happen.
-        this.errors = [];
-    }
-
-    async start(width, height, webgl) {
+    // The visitor's languages are not given: WebKitGTK takes them from the process's locale,
+    // and a machine with no locale but C's (as here) gives none.
+    async start({ width, height, webgl }) {
         const port = await freePort();
         this.base = `http://127.0.0.1:${port}`;
         this.driver = this.x.adopt(spawn(driverPath(), [`--port=${port}`, '--host=local'], {
@@ -176,18 +155,10 @@ export class Browser {
         }, 'the window to take its size');
     }
 
-    type(keysym, held = []) { return this.x.type(keysym, held); }
-    // XTest types whatever key the X server's keyboard has.
-    knowsKey() { return true; }
-    hold(keysym, milliseconds) { return this.x.hold(keysym, milliseconds); }
-    mouse(kind, x, y, button = 'left') { return this.x.mouse(kind, x, y, button); }
-    wheel(x, y, deltaX, deltaY) { return this.x.wheel(x, y, deltaX, deltaY); }
-
-    async close() {
+    async stop() {
         if (this.session)
             await this.request('DELETE', this.session).catch(() => {});
         if (this.driver)
             await endChild(this.driver, this.driverState.exited);
-        await this.x.close();
     }
 }
