@@ -1,12 +1,17 @@
-// The help text as the console must show it, for the tests that read it from the handlers and
-// from the running program: with its three accented letters as a console's character set
-// writes them, UTF-8 and Windows-1252 being the usual two.
+// The help text as the console must show it, in UTF-8 or in Windows-1252, or with its three
+// accented letters as any console's character set writes them, for the tests that read it from
+// the handlers and from the running program. The browser's suite reads expectedHelp's text
+// from this file too (tests/web/exemplo_page.mjs), so its form stays as it is.
 #pragma once
 
 #include <string>
+#include <utility>
 
-inline std::string helpWithLetters(const std::string &aAcute, const std::string &cCedilla, const std::string &aTilde)
+inline std::string expectedHelp(bool utf8)
 {
+    const std::string aAcute = utf8 ? "\xC3\xA1" : "\xE1";
+    const std::string cCedilla = utf8 ? "\xC3\xA7" : "\xE7";
+    const std::string aTilde = utf8 ? "\xC3\xA3" : "\xE3";
     return "\n\nDesenho de um quadrado\n"
            "h,H - Ajuda \n"
            "F1  - Reiniciar \n"
@@ -21,7 +26,14 @@ inline std::string helpWithLetters(const std::string &aAcute, const std::string 
            "teclas do rato para iniciar/parar rota" + cCedilla + aTilde + "o e alternar eixos\n";
 }
 
-inline std::string expectedHelp(bool utf8)
+// The help with á, ç and ã written as the given bytes.
+inline std::string helpWithLetters(const std::string &aAcute, const std::string &cCedilla, const std::string &aTilde)
 {
-    return utf8 ? helpWithLetters("\xC3\xA1", "\xC3\xA7", "\xC3\xA3") : helpWithLetters("\xE1", "\xE7", "\xE3");
+    std::string help = expectedHelp(true);
+    for (const auto &[utf8, bytes] : {std::pair<std::string, std::string>{"\xC3\xA1", aAcute}, {"\xC3\xA7", cCedilla},
+                                      {"\xC3\xA3", aTilde}}) {
+        const std::size_t at = help.find(utf8);
+        help.replace(at, utf8.size(), bytes);
+    }
+    return help;
 }
