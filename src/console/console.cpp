@@ -14,16 +14,12 @@
 #include <windows.h>
 #elif !defined(__EMSCRIPTEN__)
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <clocale>
-#include <cwchar>
-#if defined(__APPLE__)
-#include <xlocale.h>
-#endif
 #endif
 
 static const char *const helpLines[] = {
@@ -117,13 +113,13 @@ static ConsoleEncoding chooseEncoding()
     return ConsoleEncoding::utf8;
 }
 
-// UTF-8 needs no locale to encode it.
-static const CharacterEncoder inConsoleLocale;
+// UTF-8 needs no conversion of the terminal's own.
+static const CharacterEncoder inTerminalCharset;
 
 #else
 
-// The terminal's locale, kept for the character sets that only it can encode.
-static locale_t consoleLocale = static_cast<locale_t>(0);
+// The conversion to the terminal's character set, for the sets that only it can write.
+static iconv_t toTerminalCharset = reinterpret_cast<iconv_t>(-1);
 
 void openClosedStandardStreams()
 {
@@ -141,37 +137,48 @@ void openClosedStandardStreams()
 
 static ConsoleEncoding chooseEncoding()
 {
-    // The terminal's character set is read from a locale object of its own: the program's
-    // locale stays "C", so that GLUT's X keyboard lookup gives every key its Latin-1 byte
-    // (in a UTF-8 locale it would give the first byte of the key's UTF-8 text) and numbers
-    // keep their decimal point.
-    const locale_t terminal = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (terminal == static_cast<locale_t>(0))
+    // The environment's character type is taken only to read the terminal's character set.
+    // The program's locale goes back to "C" before GLUT starts: freeglut reads a key with
+    // X's XLookupString, which gives its text in the program's locale, and hands over its
+    // first byte. In "C" that is the key's Latin-1 letter; in a UTF-8 locale it would be the
+    // first byte of its UTF-8 text, and in EUC-JP or KOI8-R there would be none. Numbers keep
+    // their decimal point too.
+    if (std::setlocale(LC_CTYPE, "") == nullptr)
         return encodingForLocaleName(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-    const ConsoleEncoding encoding = encodingForCodeset(nl_langinfo_l(CODESET, terminal));
-    if (consoleLocale != static_cast<locale_t>(0))
-        freelocale(consoleLocale);
-    consoleLocale = terminal;
+    const std::string codeset = nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, "C");
+    const ConsoleEncoding encoding = encodingForCodeset(codeset.c_str());
+    if (encoding == ConsoleEncoding::localeCharset) {
+        if (toTerminalCharset != reinterpret_cast<iconv_t>(-1))
+            iconv_close(toTerminalCharset);
+        toTerminalCharset = iconv_open(codeset.c_str(), "WCHAR_T");
+    }
     return encoding;
 }
 
-static std::optional<std::string> inConsoleLocale(char32_t character)
+static std::optional<std::string> inTerminalCharset(char32_t character)
 {
-    const locale_t programs = uselocale(consoleLocale);
-    char bytes[MB_LEN_MAX];
-    std::mbstate_t state{};
-    const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
-    uselocale(programs);
-    if (length == static_cast<std::size_t>(-1))
+    if (toTerminalCharset == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
-    return std::string(bytes, length);
+    wchar_t wide = static_cast<wchar_t>(character);
+    char bytes[16];
+    char *from = reinterpret_cast<char *>(&wide);
+    char *to = bytes;
+    std::size_t fromLeft = sizeof wide;
+    std::size_t toLeft = sizeof bytes;
+    // From the initial shift state, and back to it after the character.
+    iconv(toTerminalCharset, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(toTerminalCharset, &from, &fromLeft, &to, &toLeft) == static_cast<std::size_t>(-1) ||
+        iconv(toTerminalCharset, nullptr, nullptr, &to, &toLeft) == static_cast<std::size_t>(-1))
+        return std::nullopt;
+    return std::string(bytes, sizeof bytes - toLeft);
 }
 
 #endif
 
 void writeConsoleText(std::string_view windows1252Text)
 {
-    const std::string bytes = encodeText(windows1252Text, consoleEncoding, inConsoleLocale);
+    const std::string bytes = encodeText(windows1252Text, consoleEncoding, inTerminalCharset);
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 

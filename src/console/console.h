@@ -10,8 +10,8 @@
 void openClosedStandardStreams();
 
 // Makes every line reach standard output at once, and chooses the encoding of the text beyond
-// ASCII: on Unix from the character set (LC_CTYPE only) of the environment, read without
-// changing the program's own locale; on Windows from the console's output code page, or
+// ASCII: on Unix from the character set (LC_CTYPE only) of the environment, after which the
+// program's own locale is "C" again; on Windows from the console's output code page, or
 // Windows-1252 when output is redirected; in the web page UTF-8.
 void configureConsole();
 
