@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the desktop icons from the program's first frame, drawn by Mesa off-screen, in the
-# sizes desktops use: packaging/unix/icons/exemplo-SIZE.png. They are committed; run this
-# again when the first frame changes.
+# sizes desktops use: packaging/unix/icons/exemplo-SIZE.png, and from those the Windows
+# program's icon, packaging/windows/exemplo.ico. They are committed; run this again when the
+# first frame changes.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -20,4 +21,11 @@ for size in "${sizes[@]}"; do
     convert "$frame" -filter Lanczos -resize "${size}x${size}" -strip \
         -define png:exclude-chunks=date,time "$icons/exemplo-$size.png"
 done
-echo "Icons: $icons/exemplo-{$(IFS=,; echo "${sizes[*]}")}.png"
+# The sizes Windows shows a program's icon in, from the small list to the large tiles.
+windows_icons=()
+for size in 16 24 32 48 64 256; do
+    windows_icons+=("$icons/exemplo-$size.png")
+done
+mkdir -p packaging/windows
+convert "${windows_icons[@]}" packaging/windows/exemplo.ico
+echo "Icons: $icons/exemplo-{$(IFS=,; echo "${sizes[*]}")}.png, packaging/windows/exemplo.ico"

@@ -52,7 +52,8 @@ rm -rf "$windows_build/cpack"
 (cd "$windows_build" && cpack -G ZIP -B "$windows_build/cpack")
 cp "$windows_build"/cpack/exemplo-*-windows-*.zip "$dist/"
 
-# The web site's archive, when the project has a web build (or one was left in build-web/).
+# The web site's archive, when the project has a web build (or one was left in build-web/),
+# with the licence and notices beside the site.
 if [ -f scripts/build-web.sh ]; then
     bash scripts/build-web.sh
 fi
@@ -63,6 +64,12 @@ if [ -d "$web_site" ]; then
     rm -rf "$build/web"
     mkdir -p "$build/web"
     cp -R "$web_site" "$build/web/$name"
+    # The site carries Exemplo's licence and the notices of Emscripten's runtime built into it.
+    cp LICENSE "$build/web/$name/LICENSE.txt"
+    cp packaging/web/THIRD-PARTY-NOTICES.txt "$build/web/$name/"
+    # Every file of a site is data that a web server reads, whatever the build left it.
+    find "$build/web/$name" -type d -exec chmod 0755 {} +
+    find "$build/web/$name" -type f -exec chmod 0644 {} +
     (cd "$build/web" && cmake -E tar cf "$dist/$name.zip" --format=zip "$name")
 fi
 

@@ -3,8 +3,9 @@
 // every handler and hands over to GLUT's loop.
 #include <cstdlib>
 
-#include "console/console.h"
+#include "app/display_check.h"
 #include "app/startup.h"
+#include "console/console.h"
 #include "glut_api.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
@@ -24,7 +25,9 @@ static void registerHandlers()
 
 int main(int argc, char **argv)
 {
+    openClosedStandardStreams();
     configureConsole();
+    exitUnlessADisplayIsNamed(argc, argv);
 
     glutInit(&argc, argv);
     glutInitWindowPosition(0, 0);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "console/console.h"
 #include "glut_api.h"
@@ -34,6 +35,13 @@ static void resetScene()
 {
     resetState();
     glutPostRedisplay();
+}
+
+// The key's byte (Latin-1 from X and the browser, Windows-1252 on Windows) reaches the console
+// as the help's letters do, in its own encoding; ASCII and control characters go unchanged.
+static void echoKey(unsigned char key)
+{
+    writeConsoleText(std::string("Carregou na tecla ") + static_cast<char>(key) + "\n");
 }
 
 static void setPolygonMode(GLenum mode)
@@ -69,7 +77,7 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/)
     default:
         break;
     }
-    std::printf("Carregou na tecla %c\n", key);
+    echoKey(key);
 }
 
 void specialKey(int key, int /*x*/, int /*y*/)

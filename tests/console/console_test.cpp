@@ -1,6 +1,6 @@
-// The console: the help text's exact bytes in either character set, numbers that keep
-// their decimal point, and lines that survive the program being killed.
-#include <cctype>
+// The console: the help text's exact bytes and the letters beyond ASCII in each console's
+// character set, the program's own locale left as C, and lines that survive the program
+// being killed.
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -11,30 +11,27 @@
 
 #include "console/console.h"
 #include "console_capture.h"
-#include "expected_help.h"
+#include "console_locales.h"
 
 namespace {
 
-const std::string helpInWindows1252 = expectedHelp(false);
-const std::string helpInUtf8 = expectedHelp(true);
-
-struct LocaleCase {
-    const char *variable;
-    const char *value;
-    const std::string *help;
-};
-
-class Console : public ::testing::TestWithParam<LocaleCase> {
+class Console : public ::testing::TestWithParam<ConsoleLocale> {
 protected:
     void SetUp() override
     {
-        unsetenv("LC_ALL");
-        unsetenv("LC_CTYPE");
-        unsetenv("LANG");
-        setenv(GetParam().variable, GetParam().value, 1);
+        for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"})
+            unsetenv(variable);
+        if (GetParam().value != nullptr)
+            setenv(GetParam().variable, GetParam().value, 1);
+        if (GetParam().generated)
+            setenv("LOCPATH", EXEMPLO_TEST_LOCALES, 1);
     }
 
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+    void TearDown() override
+    {
+        unsetenv("LOCPATH");
+        std::setlocale(LC_ALL, "C");
+    }
 };
 
 TEST_P(Console, HelpIsWrittenInTheTerminalsCharacterSet)
@@ -43,32 +40,33 @@ TEST_P(Console, HelpIsWrittenInTheTerminalsCharacterSet)
     configureConsole();
     printHelp();
 
-    EXPECT_EQ(console.text(), *GetParam().help);
+    EXPECT_EQ(console.text(), GetParam().help());
 }
 
-TEST_P(Console, NumbersKeepTheDecimalPoint)
+TEST_P(Console, LettersBeyondAsciiAreWrittenAsTheConsoleShowsThem)
+{
+    ConsoleCapture console;
+    configureConsole();
+    writeConsoleText("\xE7\xE9\xE3\n");
+
+    const ConsoleLocale &locale = GetParam();
+    EXPECT_EQ(console.text(), locale.cCedilla + locale.eAcute + locale.aTilde + "\n");
+}
+
+TEST_P(Console, TheProgramsOwnLocaleStaysC)
 {
     configureConsole();
 
+    // GLUT's keyboard lookup gives Latin-1 bytes in the C locale, and numbers keep their point.
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
     char number[16];
     std::snprintf(number, sizeof number, "%f", 4.0);
     EXPECT_STREQ(number, "4.000000");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locales, Console,
-    ::testing::Values(LocaleCase{"LC_ALL", "C.UTF-8", &helpInUtf8}, LocaleCase{"LC_CTYPE", "C.UTF-8", &helpInUtf8},
-                      LocaleCase{"LANG", "C.UTF-8", &helpInUtf8}, LocaleCase{"LC_ALL", "C", &helpInWindows1252},
-                      LocaleCase{"LC_ALL", "POSIX", &helpInWindows1252},
-                      LocaleCase{"LC_ALL", "no_SUCH.locale", &helpInWindows1252}),
-    [](const ::testing::TestParamInfo<LocaleCase> &info) {
-        std::string name = std::string(info.param.variable) + "_" + info.param.value;
-        for (char &c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Locales, Console, ::testing::ValuesIn(consoleLocales()),
+                         [](const ::testing::TestParamInfo<ConsoleLocale> &info) { return info.param.name; });
 
 TEST(ConsoleDeathTest, EveryLineIsOutBeforeTheProgramIsKilled)
 {

@@ -171,7 +171,8 @@ static void redirectToTerminal(const std::string &terminalName, int target)
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string> &command, const std::vector<EnvironmentSetting> &settings,
-                               const std::vector<std::string> &arguments, std::string lineEnd, OutputTo outputTo)
+                               const std::vector<std::string> &arguments, std::string lineEnd, OutputTo outputTo,
+                               const std::vector<int> &closedStreams)
     : lineEnd_(std::move(lineEnd))
 {
     if (command.empty())
@@ -208,6 +209,8 @@ RunningProgram::RunningProgram(const std::vector<std::string> &command, const st
         else
             redirect(outPipe[1], STDOUT_FILENO);
         redirect(errPipe[1], STDERR_FILENO);
+        for (const int stream : closedStreams)
+            close(stream);
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }

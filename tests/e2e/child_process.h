@@ -48,9 +48,11 @@ class RunningProgram {
 public:
     // `command` is the program itself, or a launcher (found on PATH) and its arguments
     // followed by the program; `arguments` come after it.
+    // `closedStreams`: standard streams (0, 1, 2) the program starts without, as a launcher
+    // that closes them starts it; nothing is read from those.
     RunningProgram(const std::vector<std::string> &command, const std::vector<EnvironmentSetting> &settings,
                    const std::vector<std::string> &arguments = {}, std::string lineEnd = "\n",
-                   OutputTo outputTo = OutputTo::pipe);
+                   OutputTo outputTo = OutputTo::pipe, const std::vector<int> &closedStreams = {});
     RunningProgram(const std::string &path, const std::vector<EnvironmentSetting> &settings,
                    const std::vector<std::string> &arguments = {})
         : RunningProgram(std::vector<std::string>{path}, settings, arguments)

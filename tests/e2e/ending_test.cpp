@@ -146,31 +146,50 @@ static std::string unusedDisplay()
     }
 }
 
+// With no display named at all (DISPLAY unset or empty, no -display option), the program says
+// in one line that it needs one; any other display it cannot open, GLUT names in its message.
+static const std::string noDisplayLine =
+    "exemplo: no X display (DISPLAY is not set): Exemplo needs a desktop session, or a virtual X server such as Xvfb\n";
+
 struct NoDisplayCase {
     const char *name;
-    bool displaySet;
+    std::optional<std::string> display;  // "UNUSED" stands for a display nobody serves
+    std::vector<std::string> arguments;
+    bool named;  // a display is named, and GLUT tries it
 };
 
 class WithoutADisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
-TEST_P(WithoutADisplay, FailsWithGlutsMessageAndNoHelp)
+TEST_P(WithoutADisplay, FailsWithStatusOneAPlainMessageAndNoHelp)
 {
     if (underWine())
         GTEST_SKIP() << "a Windows program always has its desktop; without an X display it is Wine that fails";
-    const std::optional<std::string> display =
-        GetParam().displaySet ? std::optional<std::string>(unusedDisplay()) : std::nullopt;
-    const auto program = startProgram({{"DISPLAY", display}, {"LC_ALL", "C.UTF-8"}});
+    std::optional<std::string> display = GetParam().display;
+    std::vector<std::string> arguments = GetParam().arguments;
+    const std::string unused = unusedDisplay();
+    if (display == "UNUSED")
+        display = unused;
+    for (std::string &argument : arguments) {
+        if (argument == "UNUSED")
+            argument = unused;
+    }
+    const auto program = startProgram({{"DISPLAY", display}, {"LC_ALL", "C.UTF-8"}}, arguments);
     const auto status = program->waitForExit(eventTimeout);
     ASSERT_TRUE(status) << "the program did not end without a display";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << "wait status " << *status;
-    EXPECT_NE(std::string::npos, program->standardError().find("failed to open display")) << program->standardError();
+    EXPECT_EQ(1, exitCode(status)) << "wait status " << *status;
+    if (GetParam().named)
+        EXPECT_NE(std::string::npos, program->standardError().find("failed to open display")) << program->standardError();
+    else
+        EXPECT_EQ(noDisplayLine, program->standardError());
     EXPECT_EQ("", program->standardOutput());
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, WithoutADisplay,
-                         ::testing::Values(NoDisplayCase{"Unset", false},
-                                           NoDisplayCase{"NobodyServes", true}),
-                         [](const ::testing::TestParamInfo<NoDisplayCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Displays, WithoutADisplay,
+    ::testing::Values(NoDisplayCase{"Unset", std::nullopt, {}, false}, NoDisplayCase{"Empty", "", {}, false},
+                      NoDisplayCase{"NobodyServes", "UNUSED", {}, true},
+                      NoDisplayCase{"OptionNamesOneNobodyServes", std::nullopt, {"-display", "UNUSED"}, true}),
+    [](const ::testing::TestParamInfo<NoDisplayCase> &info) { return info.param.name; });
 
 // The server is there but offers no OpenGL: GLUT says why and ends the program before
 // the window, and so before the help.

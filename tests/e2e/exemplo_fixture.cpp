@@ -4,6 +4,8 @@
 
 #include "case_tables.h"
 
+#include <X11/keysym.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,9 +77,11 @@ std::string helpAsWritten(bool utf8Terminal)
 }
 
 std::unique_ptr<RunningProgram> startProgram(const std::vector<EnvironmentSetting> &settings,
-                                             const std::vector<std::string> &arguments)
+                                             const std::vector<std::string> &arguments,
+                                             const std::vector<int> &closedStreams)
 {
-    return std::make_unique<RunningProgram>(programCommand(), settings, arguments, lineEnd());
+    return std::make_unique<RunningProgram>(programCommand(), settings, arguments, lineEnd(), OutputTo::pipe,
+                                            closedStreams);
 }
 
 std::string pathAsWindowsSeesIt(std::string path)
@@ -103,7 +107,11 @@ std::string standardErrorOtherThanWarnings(RunningProgram &program)
 
 std::string keyEcho(char key)
 {
-    return std::string("Carregou na tecla ") + key + lineEnd();
+    const auto byte = static_cast<unsigned char>(key);
+    std::string letter(1, key);
+    if (byte >= 0x80 && !underWine())
+        letter = {static_cast<char>(0xC0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
+    return "Carregou na tecla " + letter + lineEnd();
 }
 
 std::string specialKeyEcho(int glutCode)
@@ -145,17 +153,32 @@ std::vector<Probe> defaultFrameProbes(const ViewMap &view)
     return readProbeTable("default_frame_probes.txt", view);
 }
 
+std::vector<EnvironmentSetting> localeSettings(const ConsoleLocale &locale)
+{
+    std::vector<EnvironmentSetting> settings = {{locale.variable, std::nullopt}};
+    if (locale.value != nullptr)
+        settings.front().value = locale.value;
+    if (locale.generated)
+        settings.push_back({"LOCPATH", EXEMPLO_TEST_LOCALES});
+    return settings;
+}
+
 // ---- X server only ----
 
 void XServerTest::SetUp()
 {
     server_ = std::make_unique<XvfbServer>();
     x_ = std::make_unique<XDisplay>(server_->displayName());
+    x_->addKeys({{XK_ccedilla, XK_Ccedilla}, {XK_eacute, XK_Eacute}, {XK_atilde, XK_Atilde}, {XK_EuroSign},
+                 {XK_Cyrillic_de, XK_Cyrillic_DE}});
 }
 
-std::unique_ptr<RunningProgram> XServerTest::launchExemplo(const EnvironmentSetting &locale)
+std::unique_ptr<RunningProgram> XServerTest::launchExemplo(const std::vector<EnvironmentSetting> &localeSettings,
+                                                        const std::vector<int> &closedStreams)
 {
-    return startProgram({{"DISPLAY", server_->displayName()}, locale});
+    std::vector<EnvironmentSetting> settings = {{"DISPLAY", server_->displayName()}};
+    settings.insert(settings.end(), localeSettings.begin(), localeSettings.end());
+    return startProgram(settings, {}, closedStreams);
 }
 
 // ---- the program running ----
@@ -165,7 +188,7 @@ void ExemploTest::SetUp()
     XServerTest::SetUp();
     if (HasFatalFailure())
         return;
-    startExemplo({"LC_ALL", "C.UTF-8"});
+    startExemplo({{"LC_ALL", "C.UTF-8"}});
     if (HasFatalFailure())
         return;
     ASSERT_EQ(helpAsWritten(true), program_->takeOutput(helpAsWritten(true).size(), eventTimeout));
@@ -186,9 +209,10 @@ void ExemploTest::TearDown()
         saveAsPpm(last, name + ".ppm");
 }
 
-void ExemploTest::startExemplo(const EnvironmentSetting &locale)
+void ExemploTest::startExemplo(const std::vector<EnvironmentSetting> &localeSettings,
+                               const std::vector<int> &closedStreams)
 {
-    program_ = launchExemplo(locale);
+    program_ = launchExemplo(localeSettings, closedStreams);
     ASSERT_TRUE(waitUntil([&] {
         program_->readAvailable();
         if (auto found = x_->findTopLevelWindow(windowTitle))

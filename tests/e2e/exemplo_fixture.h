@@ -13,6 +13,7 @@
 
 #include "capture.h"
 #include "child_process.h"
+#include "console_locales.h"
 #include "expected_help.h"
 #include "x_display.h"
 
@@ -38,15 +39,19 @@ std::string helpAsWritten(bool utf8Terminal);
 // A Unix path as Wine shows it to a Windows program: on drive Z:, with backslashes.
 std::string pathAsWindowsSeesIt(std::string path);
 
-// Starts the program under test with these environment settings and arguments.
+// Starts the program under test with these environment settings and arguments, and without
+// the standard streams `closedStreams`.
 std::unique_ptr<RunningProgram> startProgram(const std::vector<EnvironmentSetting> &settings,
-                                             const std::vector<std::string> &arguments = {});
+                                             const std::vector<std::string> &arguments = {},
+                                             const std::vector<int> &closedStreams = {});
 
 // What the program wrote on standard error, less freeglut's one harmless warning under Wine
 // (it cannot ask Wine's display driver for the screen's size), which is dropped only in its
 // exact words.
 std::string standardErrorOtherThanWarnings(RunningProgram &program);
 
+// The echo of a key's byte as the tests' usual console shows it: a byte beyond ASCII (a
+// Latin-1 letter) in UTF-8, or under Wine, whose console here is a pipe, in Windows-1252.
 std::string keyEcho(char key);
 std::string specialKeyEcho(int glutCode);
 std::string mouseEcho(int glutButton, int state, int x, int y);
@@ -64,6 +69,9 @@ struct TracePoint {
 // The point a trace line gives, or std::nullopt for any other line.
 std::optional<TracePoint> tracePoint(const std::string &line);
 
+// The environment that starts the program in that console's locale.
+std::vector<EnvironmentSetting> localeSettings(const ConsoleLocale &locale);
+
 // GLUT reports the modifier keys themselves as special keys.
 inline constexpr int glutShiftLeft = 112;
 inline constexpr int glutControlLeft = 114;
@@ -74,13 +82,17 @@ inline constexpr int glutControlLeft = 114;
 // Positioned through `view`, so any window size can be checked.
 std::vector<Probe> defaultFrameProbes(const ViewMap &view);
 
-// A private Xvfb and a connection to it; no program yet.
+// A private Xvfb and a connection to it, its US keyboard given a few more keys: ç, é and ã
+// of a Portuguese keyboard, and the euro sign and a Cyrillic letter, which Latin-1 lacks.
+// No program yet.
 class XServerTest : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    // Exemplo on this server; `locale` is the one locale variable it gets.
-    std::unique_ptr<RunningProgram> launchExemplo(const EnvironmentSetting &locale);
+    // Exemplo on this server, in the locale that `localeSettings` give, without the standard
+    // streams `closedStreams`.
+    std::unique_ptr<RunningProgram> launchExemplo(const std::vector<EnvironmentSetting> &localeSettings,
+                                                  const std::vector<int> &closedStreams = {});
 
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XDisplay> x_;
@@ -97,7 +109,7 @@ protected:
 
     // Starts the program and waits for its window and the first frame; the help text is
     // left unread on the console.
-    void startExemplo(const EnvironmentSetting &locale);
+    void startExemplo(const std::vector<EnvironmentSetting> &localeSettings, const std::vector<int> &closedStreams = {});
 
     void type(KeySymbol keysym, const std::vector<KeySymbol> &modifiers = {});
     // Types the key and expects exactly `output` as the program's next console bytes.

@@ -1,5 +1,6 @@
 // Every kind of key a person can press is echoed on the console exactly; the modifier
-// keys themselves arrive as GLUT special keys before the key they modify.
+// keys themselves arrive as GLUT special keys before the key they modify. Letters beyond
+// ASCII are echoed as the console shows them, in every locale.
 #include <X11/keysym.h>
 
 #include <stdexcept>
@@ -73,3 +74,46 @@ TEST_P(KeyEcho, EachKeyIsEchoedExactlyAndNothingElseIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyEcho, ::testing::ValuesIn(keyGroups()),
                          [](const ::testing::TestParamInfo<KeyGroup> &info) { return info.param.name; });
+
+// ç, é and ã typed on a console in each locale (tests/support/console_locales.h): each is
+// echoed as that console shows the letter, since GLUT gives the program the key's Latin-1 byte
+// whatever the locale and the echo is written as the help is.
+class LettersInEachConsole : public ExemploTest, public ::testing::WithParamInterface<ConsoleLocale> {
+protected:
+    void SetUp() override { XServerTest::SetUp(); }
+};
+
+TEST_P(LettersInEachConsole, AreEchoedAsTheLettersTyped)
+{
+    if (underWine())
+        GTEST_SKIP() << "a Windows program's console is its code page, not a locale: see HelpOnAConsole";
+    const ConsoleLocale &locale = GetParam();
+    startExemplo(localeSettings(locale));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(locale.help(), program_->takeOutput(locale.help().size(), eventTimeout));
+
+    typeAndExpect(XK_ccedilla, "Carregou na tecla " + locale.cCedilla + "\n");
+    typeAndExpect(XK_eacute, "Carregou na tecla " + locale.eAcute + "\n");
+    typeAndExpect(XK_atilde, "Carregou na tecla " + locale.aTilde + "\n");
+    typeAndExpect(XK_a, "Carregou na tecla a\n");
+    expectNoFurtherOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LettersInEachConsole, ::testing::ValuesIn(consoleLocales()),
+                         [](const ::testing::TestParamInfo<ConsoleLocale> &info) { return info.param.name; });
+
+// The euro sign and Cyrillic letters have no Latin-1 byte. On X11 the program's C locale makes
+// X's lookup give GLUT no character for them, and GLUT has no special code for them either, so
+// the program is not called and writes nothing, as for any key GLUT does not know. Windows
+// gives them in its ANSI code page, Windows-1252 here: € as its byte 0x80, and a Cyrillic
+// letter, which that code page lacks, as a question mark.
+using KeyEchoOfOtherScripts = ExemploTest;
+
+TEST_F(KeyEchoOfOtherScripts, KeysWithoutALatin1ByteGiveNoEchoOnX11AndTheirAnsiByteOnWindows)
+{
+    type(XK_EuroSign);
+    type(XK_Cyrillic_de);
+    const std::string echoes = underWine() ? keyEcho('\x80') + keyEcho('?') : "";
+    typeAndExpect(XK_a, echoes + keyEcho('a'));
+    expectNoFurtherOutput();
+}

@@ -1,5 +1,5 @@
 // Start-up as a person sees it: the help on the console once, in the terminal's character
-// set (on Windows: on a console as its code page reads, redirected to our pipe in
+// set, its letters as themselves or as their plain letters (on Windows: on a console as its code page reads, redirected to our pipe in
 // Windows-1252 whatever the locale), then the 400 by 400 window titled "Exemplo" with the
 // scene at rest.
 #include <cctype>
@@ -18,37 +18,30 @@ protected:
     void SetUp() override { XServerTest::SetUp(); }
 };
 
-struct LocaleCase {
-    const char *name;
-    EnvironmentSetting setting;
-    bool utf8;
-};
+class HelpAtStart : public Startup, public ::testing::WithParamInterface<ConsoleLocale> {};
 
-class HelpAtStart : public Startup, public ::testing::WithParamInterface<LocaleCase> {};
-
+// Each console's locale (tests/support/console_locales.h): UTF-8, the C locale's bytes,
+// Latin-1, EUC-JP, KOI8-R and Latin-2, and locales named but not installed.
 TEST_P(HelpAtStart, IsWrittenExactlyOnceInTheTerminalsCharacterSet)
 {
-    startExemplo(GetParam().setting);
+    // A Windows program writes Windows-1252 to a pipe whatever the locale.
+    const std::string help = underWine() ? helpAsWritten(false) : GetParam().help();
+    startExemplo(localeSettings(GetParam()));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(waitUntilStill().empty());
 
-    EXPECT_EQ(helpAsWritten(GetParam().utf8), program_->standardOutput());
+    EXPECT_EQ(help, program_->standardOutput());
     type(XK_Escape);
     ASSERT_TRUE(program_->waitForExit(eventTimeout));
-    EXPECT_EQ(helpAsWritten(GetParam().utf8), program_->standardOutput());
+    EXPECT_EQ(help, program_->standardOutput());
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, HelpAtStart,
-                         ::testing::Values(LocaleCase{"AllUtf8", {"LC_ALL", "C.UTF-8"}, true},
-                                           LocaleCase{"CharacterSetUtf8", {"LC_CTYPE", "C.UTF-8"}, true},
-                                           LocaleCase{"LangUtf8", {"LANG", "C.UTF-8"}, true},
-                                           LocaleCase{"AllC", {"LC_ALL", "C"}, false},
-                                           LocaleCase{"NoLocaleSet", {"LC_ALL", std::nullopt}, false}),
-                         [](const ::testing::TestParamInfo<LocaleCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Locales, HelpAtStart, ::testing::ValuesIn(consoleLocales()),
+                         [](const ::testing::TestParamInfo<ConsoleLocale> &info) { return info.param.name; });
 
 TEST_F(Startup, OpensA400By400WindowTitledExemploAtTheTopLeft)
 {
-    startExemplo({"LC_ALL", "C.UTF-8"});
+    startExemplo({{"LC_ALL", "C.UTF-8"}});
     ASSERT_FALSE(HasFatalFailure());
     const auto geometry = x_->geometry(window_);
     ASSERT_TRUE(geometry);
@@ -69,7 +62,7 @@ TEST_F(Startup, OpensA400By400WindowTitledExemploAtTheTopLeft)
 
 TEST_F(Startup, FirstFrameShowsTheSceneAtItsDefaultsAndAtRest)
 {
-    startExemplo({"LC_ALL", "C.UTF-8"});
+    startExemplo({{"LC_ALL", "C.UTF-8"}});
     ASSERT_FALSE(HasFatalFailure());
     const Capture still = waitUntilStill();
     ASSERT_FALSE(still.empty()) << "the figure moves although nothing was pressed";
@@ -147,38 +140,85 @@ static std::string terminalText(const std::string &written)
     return withoutTrailingSpaces(text);
 }
 
-// A Windows console shows the help right only if the program writes it as the console's
-// output code page reads bytes, or as wide characters. Wine's console here is a terminal
-// in a UTF-8 locale: what the program writes to it reaches the terminal as UTF-8, so the
-// help must read there exactly as on a UTF-8 terminal, on each code page chosen with chcp.
-class HelpOnAConsole : public XServerTest, public ::testing::WithParamInterface<unsigned int> {};
+// A Windows console shows the help and the echoed letters right only if the program writes
+// them as the console's output code page reads bytes, or as wide characters. Wine's console
+// here is a terminal in a UTF-8 locale: what the program writes to it reaches the terminal as
+// UTF-8, so the text must read there exactly as on a UTF-8 terminal, on each code page chosen
+// with chcp; where the code page lacks a letter (850 has no €), its plain letter or a question mark.
+struct CodePageCase {
+    unsigned int codePage;
+    const char *euro;  // the euro sign as that console shows it
+};
+
+class HelpOnAConsole : public XServerTest, public ::testing::WithParamInterface<CodePageCase> {
+protected:
+    void SetUp() override
+    {
+        if (!underWine())
+            GTEST_SKIP() << "code pages are the Windows console's; on Unix the locale chooses, as tested above";
+        XServerTest::SetUp();
+    }
+
+    // Starts the program from cmd on a terminal after chcp, waits for its window and expects
+    // the help there.
+    void startOnAConsole()
+    {
+        const std::vector<std::string> program = programCommand();
+        // Wine joins the words into cmd's command line, quoting the path if it holds a space.
+        console_ = std::make_unique<RunningProgram>(
+            std::vector<std::string>{program.front(), "cmd", "/c", "chcp", std::to_string(GetParam().codePage), ">nul",
+                                     "&", pathAsWindowsSeesIt(program.back())},
+            std::vector<EnvironmentSetting>{{"DISPLAY", server_->displayName()}, {"LANG", "C.UTF-8"}},
+            std::vector<std::string>{}, "\n", OutputTo::terminal);
+        ASSERT_TRUE(waitUntil([&] {
+            console_->readAvailable();
+            window_ = x_->findTopLevelWindow("Exemplo");
+            return window_.has_value();
+        })) << "no window; the program wrote to stderr: " << console_->standardError();
+        ASSERT_EQ(help_, terminalShows(help_));
+    }
+
+    // What the terminal shows once it shows `expected`, or after the time-out.
+    std::string terminalShows(const std::string &expected)
+    {
+        waitUntil([&] { return terminalText(console_->standardOutput()).size() >= expected.size(); });
+        return terminalText(console_->standardOutput());
+    }
+
+    void closeTheWindow()
+    {
+        x_->requestClose(*window_);
+        EXPECT_TRUE(console_->waitForExit(eventTimeout)) << "the program did not end when its window was closed";
+    }
+
+    const std::string help_ = withoutTrailingSpaces(expectedHelp(true));
+    std::unique_ptr<RunningProgram> console_;
+    std::optional<WindowId> window_;
+};
 
 TEST_P(HelpOnAConsole, ReadsRightInTheConsolesCodePage)
 {
-    if (!underWine())
-        GTEST_SKIP() << "code pages are the Windows console's; on Unix the locale chooses, as tested above";
-    const std::vector<std::string> program = programCommand();
-    // Wine joins the words into cmd's command line, quoting the path if it holds a space.
-    RunningProgram console({program.front(), "cmd", "/c", "chcp", std::to_string(GetParam()), ">nul", "&",
-                            pathAsWindowsSeesIt(program.back())},
-                           {{"DISPLAY", server_->displayName()}, {"LANG", "C.UTF-8"}}, {}, "\n", OutputTo::terminal);
+    startOnAConsole();
+    ASSERT_FALSE(HasFatalFailure());
+    closeTheWindow();
+}
 
-    std::optional<WindowId> window;
-    ASSERT_TRUE(waitUntil([&] {
-        console.readAvailable();
-        window = x_->findTopLevelWindow("Exemplo");
-        return window.has_value();
-    })) << "no window; the program wrote to stderr: " << console.standardError();
-    const std::string help = withoutTrailingSpaces(expectedHelp(true));
-    waitUntil([&] { return terminalText(console.standardOutput()).size() >= help.size(); });
-    EXPECT_EQ(help, terminalText(console.standardOutput()));
-
-    x_->requestClose(*window);
-    EXPECT_TRUE(console.waitForExit(eventTimeout)) << "the program did not end when its window was closed";
+TEST_P(HelpOnAConsole, LettersTypedBeyondAsciiReadRightInTheConsolesCodePage)
+{
+    startOnAConsole();
+    ASSERT_FALSE(HasFatalFailure());
+    x_->focus(*window_);
+    for (const KeySymbol key : {XK_ccedilla, XK_eacute, XK_atilde, XK_EuroSign})
+        x_->typeKey(key);
+    const std::string echoes = help_ + "Carregou na tecla \xC3\xA7\nCarregou na tecla \xC3\xA9\nCarregou na tecla \xC3\xA3\n" +
+                               "Carregou na tecla " + GetParam().euro + "\n";
+    EXPECT_EQ(echoes, terminalShows(echoes));
+    closeTheWindow();
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, HelpOnAConsole,
-                         ::testing::Values(437u, 850u, 1252u, 65001u),
-                         [](const ::testing::TestParamInfo<unsigned int> &info) {
-                             return "CodePage" + std::to_string(info.param);
+                         ::testing::Values(CodePageCase{437, "\xE2\x82\xAC"}, CodePageCase{850, "?"},
+                                           CodePageCase{1252, "\xE2\x82\xAC"}, CodePageCase{65001, "\xE2\x82\xAC"}),
+                         [](const ::testing::TestParamInfo<CodePageCase> &info) {
+                             return "CodePage" + std::to_string(info.param.codePage);
                          });

@@ -98,8 +98,43 @@ void XDisplay::focus(WindowId window)
     XSync(display_, False);
 }
 
+void XDisplay::addKeys(const std::vector<std::vector<KeySymbol>> &keys)
+{
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(display_, &first, &last);
+    int perKeycode = 0;
+    KeySym *mapping = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &perKeycode);
+    auto isFree = [&](int keycode) {
+        for (int level = 0; level < perKeycode; ++level) {
+            if (mapping[(keycode - first) * perKeycode + level] != NoSymbol)
+                return false;
+        }
+        return true;
+    };
+    // From the lowest up, past the first, which some clients never read: Wine gives keys
+    // far up the range no scan code, and so no character.
+    int keycode = first + 1;
+    for (const std::vector<KeySymbol> &symbols : keys) {
+        while (keycode <= last && !isFree(keycode))
+            ++keycode;
+        if (keycode > last)
+            throw std::runtime_error("the keyboard has no free key code left");
+        std::vector<KeySym> levels(symbols.begin(), symbols.end());
+        XChangeKeyboardMapping(display_, keycode, static_cast<int>(levels.size()), levels.data(), 1);
+        for (std::size_t level = 0; level < symbols.size(); ++level)
+            addedKeys_[symbols[level]] = AddedKey{static_cast<unsigned char>(keycode), level == 1};
+        ++keycode;
+    }
+    XFree(mapping);
+    XSync(display_, False);
+}
+
 unsigned char XDisplay::keycodeFor(KeySymbol keysym)
 {
+    const auto added = addedKeys_.find(keysym);
+    if (added != addedKeys_.end())
+        return added->second.keycode;
     const KeyCode keycode = XKeysymToKeycode(display_, keysym);
     if (keycode == 0)
         throw std::runtime_error(std::string("no key carries ") + XKeysymToString(keysym));
@@ -108,6 +143,9 @@ unsigned char XDisplay::keycodeFor(KeySymbol keysym)
 
 bool XDisplay::needsShift(unsigned char keycode, KeySymbol keysym)
 {
+    const auto added = addedKeys_.find(keysym);
+    if (added != addedKeys_.end())
+        return added->second.shifted;
     return XkbKeycodeToKeysym(display_, keycode, 0, 0) != keysym && XkbKeycodeToKeysym(display_, keycode, 0, 1) == keysym;
 }
 

@@ -3,6 +3,7 @@
 // its pixels back.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@ public:
     // the pointer over it.
     void focus(WindowId window);
 
+    // Gives keys that the server's US keyboard lacks (such as ç, which a Portuguese keyboard
+    // has) to key codes that carry nothing, each key's symbols on its levels: unshifted, then
+    // shifted. They last while this connection is open; a program started after this reads
+    // them with the rest of the keyboard.
+    void addKeys(const std::vector<std::vector<KeySymbol>> &keys);
+
     // Presses and releases the key that carries `keysym`, holding `modifiers` (keysyms
     // such as XK_Control_L) around it, and Shift as well where the symbol is on the
     // key's shifted level, as a person typing it would.
@@ -60,4 +67,11 @@ private:
     void movePointer(WindowId window, int x, int y);
 
     _XDisplay *display_ = nullptr;
+    // The keys addKeys gave out, by symbol: Xlib's own table of the keyboard would learn of
+    // them only by reading events, which this connection never does.
+    struct AddedKey {
+        unsigned char keycode;
+        bool shifted;
+    };
+    std::map<KeySymbol, AddedKey> addedKeys_;
 };

@@ -87,6 +87,10 @@ holds_every_file() {
     return $ok
 }
 
+readme_leads_nowhere_dead() {
+    tests/package/check-readme-links.sh "$1/usr/share/doc/exemplo/README.md"
+}
+
 # The packages that the program's libraries come from are exactly the package's Depends:
 # none missing (the program would not start where they are not installed) and none more.
 depends_on_what_it_links() {
@@ -152,6 +156,7 @@ lintian_is_satisfied() {
 check_contents() {
     local root=$1
     check "the package holds the program, its desktop entry, icons, manual page and documents" holds_every_file "$root"
+    check "the README's links lead to what the package holds" readme_leads_nowhere_dead "$root"
     check "its dependencies are the packages of the libraries the program links" depends_on_what_it_links "$root"
     check "the desktop entry validates and opens exemplo in a terminal" desktop_entry_is_valid "$root"
     check "the manual page reads without warnings" manual_page_reads_cleanly "$root"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Checks an unpacked Windows archive: one folder holding exemplo.exe, README.txt and
-# LICENSE.txt and nothing else, the texts being the project's README and licence with CR LF.
+# Checks an unpacked Windows archive: one folder holding exemplo.exe, README.txt, LICENSE.txt
+# and THIRD-PARTY-NOTICES.txt and nothing else, each text with CR LF: the licence and the
+# notices of what is built into the program as the sources keep them, and a README whose
+# links lead to what the folder holds.
 #   check-windows-zip.sh FOLDER SOURCE_DIR
 set -euo pipefail
 
@@ -16,16 +18,18 @@ fail() {
 top=$(cd "$folder" && ls -A)
 [ "$(wc -l <<<"$top")" -eq 1 ] && [ -d "$folder/$top" ] || fail "the archive does not hold one folder but: $top"
 contents=$(cd "$folder/$top" && find . -mindepth 1 | sed 's|^\./||' | sort)
-[ "$contents" = "$(printf '%s\n' LICENSE.txt README.txt exemplo.exe)" ] ||
-    fail "$top holds $(echo $contents), not exemplo.exe, README.txt and LICENSE.txt"
+expected=$(printf '%s\n' LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt exemplo.exe)
+[ "$contents" = "$expected" ] || fail "$top holds $(echo $contents), not $(echo $expected)"
 
-for pair in README.md:README.txt LICENSE:LICENSE.txt; do
-    source=$source_dir/${pair%%:*}
-    text=$folder/$top/${pair##*:}
-    # Every line ends in CR LF, and without the CRs it is the project's own text.
-    if grep -q $'[^\r]$' "$text" || grep -q $'^$' "$text"; then
-        fail "${pair##*:} has lines that do not end in CR LF"
+for text in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+    # Every line ends in CR LF.
+    if grep -q $'[^\r]$' "$folder/$top/$text" || grep -q $'^$' "$folder/$top/$text"; then
+        fail "$text has lines that do not end in CR LF"
     fi
-    cmp -s <(tr -d '\r' <"$text") "$source" || fail "${pair##*:} is not ${pair%%:*} of the sources"
 done
-echo "$top: exemplo.exe, README.txt and LICENSE.txt with CR LF"
+for pair in LICENSE:LICENSE.txt packaging/windows/THIRD-PARTY-NOTICES.txt:THIRD-PARTY-NOTICES.txt; do
+    cmp -s <(tr -d '\r' <"$folder/$top/${pair##*:}") "$source_dir/${pair%%:*}" ||
+        fail "${pair##*:} is not ${pair%%:*} of the sources"
+done
+"$(dirname "${BASH_SOURCE[0]}")/check-readme-links.sh" "$folder/$top/README.txt"
+echo "$top: exemplo.exe, README.txt, LICENSE.txt and THIRD-PARTY-NOTICES.txt with CR LF"

@@ -1,8 +1,11 @@
-// The help text as the console must show it, in UTF-8 or in Windows-1252, for the tests
-// that read it from the handlers and from the running program.
+// The help text as the console must show it, in UTF-8 or in Windows-1252, or with its three
+// accented letters as any console's character set writes them, for the tests that read it from
+// the handlers and from the running program. The browser's suite reads expectedHelp's text
+// from this file too (tests/web/exemplo_page.mjs), so its form stays as it is.
 #pragma once
 
 #include <string>
+#include <utility>
 
 inline std::string expectedHelp(bool utf8)
 {
@@ -21,4 +24,16 @@ inline std::string expectedHelp(bool utf8)
            "p,p - Iniciar/Parar movimento dos cubinhos\n"
            "ESC - Sair\n"
            "teclas do rato para iniciar/parar rota" + cCedilla + aTilde + "o e alternar eixos\n";
+}
+
+// The help with á, ç and ã written as the given bytes.
+inline std::string helpWithLetters(const std::string &aAcute, const std::string &cCedilla, const std::string &aTilde)
+{
+    std::string help = expectedHelp(true);
+    for (const auto &[utf8, bytes] : {std::pair<std::string, std::string>{"\xC3\xA1", aAcute}, {"\xC3\xA7", cCedilla},
+                                      {"\xC3\xA3", aTilde}}) {
+        const std::size_t at = help.find(utf8);
+        help.replace(at, utf8.size(), bytes);
+    }
+    return help;
 }

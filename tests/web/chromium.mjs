@@ -29,6 +29,10 @@ const domKeys = {
     comma: { key: ',', code: 'Comma', keyCode: 188 },
     slash: { key: '/', code: 'Slash', keyCode: 191 },
     space: { key: ' ', code: 'Space', keyCode: 32 },
+    // Letters beyond ASCII, on keys where a Portuguese keyboard has ç; the page reads event.key.
+    ccedilla: { key: '\u00E7', code: 'Semicolon', keyCode: 186 },
+    eacute: { key: '\u00E9', code: 'Quote', keyCode: 222 },
+    atilde: { key: '\u00E3', code: 'Backslash', keyCode: 220 },
     Tab: { key: 'Tab', code: 'Tab', keyCode: 9 },
     Return: { key: 'Enter', code: 'Enter', keyCode: 13, text: '\r' },
     BackSpace: { key: 'Backspace', code: 'Backspace', keyCode: 8 },

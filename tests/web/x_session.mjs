@@ -180,16 +180,21 @@ export class XSession {
         };
     }
 
-    // Runs xdotool with the given commands (several may be chained in one call).
-    xdotool(args) {
+    // Runs an X tool on this display (xdotool, xmodmap) and resolves with its output.
+    run(tool, args) {
         return new Promise((resolve, reject) => {
-            const child = spawn('xdotool', args, { stdio: ['ignore', 'pipe', 'pipe'], env: this.environment() });
+            const child = spawn(tool, args, { stdio: ['ignore', 'pipe', 'pipe'], env: this.environment() });
             let output = '';
             child.stdout.on('data', (data) => { output += data; });
             child.stderr.on('data', (data) => { output += data; });
             child.once('error', reject);
-            child.once('exit', (code) => (code === 0 ? resolve(output) : reject(new Error(`xdotool ${args.join(' ')}: ${output}`))));
+            child.once('exit', (code) => (code === 0 ? resolve(output) : reject(new Error(`${tool} ${args.join(' ')}: ${output}`))));
         });
+    }
+
+    // Runs xdotool with the given commands (several may be chained in one call).
+    xdotool(args) {
+        return this.run('xdotool', args);
     }
 
     // The screen point of viewport point (x, y): XTest moves the pointer by whole pixels.
@@ -220,23 +225,28 @@ export class XSession {
     // The keycode that gives a keysym unshifted, as the desktop suite's XTest finds it
     // (XKeysymToKeycode): xdotool, given the name, also presses the modifiers that it thinks the
     // keysym needs, so that Shift_R would come with Shift_L and Control_R with Control_L.
+    // A keysym that the keyboard lacks (ç on a US keyboard) is given a free key code for the
+    // rest of the session, as a Portuguese keyboard has it: xdotool's own way, a key code lent
+    // for one press and taken back at once, races the browser, which may read the key after
+    // the code is gone.
     async keyOf(keysym) {
         if (!this.keycodes) {
-            this.keycodes = new Promise((resolve, reject) => {
-                const child = spawn('xmodmap', ['-pke'], { stdio: ['ignore', 'pipe', 'pipe'], env: this.environment() });
-                let output = '';
-                child.stdout.on('data', (data) => { output += data; });
-                child.once('error', reject);
-                child.once('exit', () => {
-                    const codes = new Map();
-                    for (const [, code, first] of output.matchAll(/^keycode\s+(\d+)\s*=\s*(\S+)/gm))
-                        if (!codes.has(first))
-                            codes.set(first, code);
-                    resolve(codes);
-                });
+            this.keycodes = this.run('xmodmap', ['-pke']).then((output) => {
+                const codes = new Map();
+                for (const [, code, first] of output.matchAll(/^keycode\s+(\d+)\s*=\s*(\S+)/gm))
+                    if (!codes.has(first))
+                        codes.set(first, code);
+                // The lowest first, past the first of all, which some clients never read.
+                const free = [...output.matchAll(/^keycode\s+(\d+)\s*=\s*$/gm)].map(([, code]) => code).slice(1);
+                return { codes, free };
             });
         }
-        return (await this.keycodes).get(keysym) || keysym;
+        const { codes, free } = await this.keycodes;
+        if (!codes.has(keysym) && free.length > 0) {
+            const code = free.shift();
+            codes.set(keysym, this.run('xmodmap', ['-e', `keycode ${code} = ${keysym}`]).then(() => code));
+        }
+        return (await codes.get(keysym)) || keysym;
     }
 
     // A pointer move, or a button pressed or released, at viewport point (x, y).
