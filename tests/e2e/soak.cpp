@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "exemplo_fixture.h"
 
@@ -27,6 +28,34 @@ const int roundsPerReset = 50;
 // of 0.1 past either at most.
 const double lowestTrace = 0.3 - 0.1 - 1e-5;
 const double highestTrace = 4.0 + 0.1 + 1e-5;
+
+struct MemorySample {
+    double seconds;  // since the soak began
+    long kiB;
+};
+
+// The rise of the least-squares line through the samples, from the first sample's time to the
+// last's. Window buffers freed and made again swing single samples by a megabyte or more, and
+// a rare low or high one would decide a comparison of extremes; a leak, however small each
+// piece, tilts the line through all of them.
+double trendGrowthKiB(const std::vector<MemorySample> &samples)
+{
+    double meanSeconds = 0, meanKiB = 0;
+    for (const MemorySample &sample : samples) {
+        meanSeconds += sample.seconds;
+        meanKiB += static_cast<double>(sample.kiB);
+    }
+    meanSeconds /= static_cast<double>(samples.size());
+    meanKiB /= static_cast<double>(samples.size());
+    double covariance = 0, variance = 0;
+    for (const MemorySample &sample : samples) {
+        covariance += (sample.seconds - meanSeconds) * (static_cast<double>(sample.kiB) - meanKiB);
+        variance += (sample.seconds - meanSeconds) * (sample.seconds - meanSeconds);
+    }
+    if (variance == 0)
+        return 0;
+    return covariance / variance * (samples.back().seconds - samples.front().seconds);
+}
 
 long residentKiB(pid_t pid)
 {
@@ -143,7 +172,7 @@ TEST_F(Soak, RunsWithoutGrowingOrLosingALineAndResetsToTheFirstFrame)
     // Mesa's and the C library's heaps settle within the first half minute or so.
     const auto warmUp = start + std::chrono::seconds(std::min(60, soakSeconds / 2));
     auto nextReport = start;
-    std::vector<long> settledKiB;  // one sample a round after the warm-up
+    std::vector<MemorySample> settled;  // one sample a round after the warm-up
     int rounds = 0;
     while (Clock::now() < end && !HasFailure()) {
         round(rounds % roundsPerReset == roundsPerReset - 1);
@@ -151,7 +180,7 @@ TEST_F(Soak, RunsWithoutGrowingOrLosingALineAndResetsToTheFirstFrame)
         const auto now = Clock::now();
         const long kiB = residentKiB(program_->pid());
         if (now >= warmUp)
-            settledKiB.push_back(kiB);
+            settled.push_back({std::chrono::duration<double>(now - start).count(), kiB});
         if (now >= nextReport) {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - start).count();
             std::printf("soak: %4llds  %5d rounds  RSS %ld KiB\n", static_cast<long long>(seconds), rounds, kiB);
@@ -160,20 +189,19 @@ TEST_F(Soak, RunsWithoutGrowingOrLosingALineAndResetsToTheFirstFrame)
         }
     }
     ASSERT_FALSE(HasFailure());
-    ASSERT_GE(settledKiB.size(), 3u) << "the run ended before the warm-up did";
+    ASSERT_GE(settled.size(), 3u) << "the run ended before the warm-up did";
 
-    // Freed window buffers come and go by a megabyte or so between samples; what a leak
-    // raises is the floor. So the lowest sample of the last third against that of the first.
-    const std::size_t third = settledKiB.size() / 3;
-    const long firstFloorKiB = *std::min_element(settledKiB.begin(), settledKiB.begin() + third);
-    const long lastFloorKiB = *std::min_element(settledKiB.end() - third, settledKiB.end());
-    const long highestKiB = *std::max_element(settledKiB.begin(), settledKiB.end());
+    const auto byKiB = [](const MemorySample &a, const MemorySample &b) { return a.kiB < b.kiB; };
+    const long lowestKiB = std::min_element(settled.begin(), settled.end(), byKiB)->kiB;
+    const long highestKiB = std::max_element(settled.begin(), settled.end(), byKiB)->kiB;
+    const double growthKiB = trendGrowthKiB(settled);
     std::printf("soak: %d rounds, %ld keys and %ld buttons sent, %ld echo lines and %ld trace lines read\n", rounds,
                 keysSent_, buttonsSent_, linesMatched_, traceLines_);
-    std::printf("soak: RSS after warm-up: lowest %ld KiB early, %ld KiB late, highest %ld KiB; growth %ld KiB "
-                "(limit %ld)\n",
-                firstFloorKiB, lastFloorKiB, highestKiB, lastFloorKiB - firstFloorKiB, allowedGrowthKiB);
-    EXPECT_LT(lastFloorKiB - firstFloorKiB, allowedGrowthKiB) << "the program kept growing";
+    std::printf("soak: RSS after warm-up: %zu samples over %.0f s, lowest %ld KiB, highest %ld KiB; growth along "
+                "their trend %+.0f KiB (limit %ld)\n",
+                settled.size(), settled.back().seconds - settled.front().seconds, lowestKiB, highestKiB, growthKiB,
+                allowedGrowthKiB);
+    EXPECT_LT(growthKiB, static_cast<double>(allowedGrowthKiB)) << "the program kept growing";
 
     // Whatever went before, a reset must bring back the very first frame.
     key(XK_i, {"Carregou na tecla i"});
@@ -194,5 +222,11 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    // The C library moves its threshold for giving large blocks their own mappings up to the
+    // largest block freed so far, so window buffers freed by a resize come back on its heap,
+    // where they may or may not be returned: the resident size then wanders by a megabyte or
+    // two for reasons of the heap's layout, not of what the program holds. At a fixed threshold
+    // (the library's own starting value) every freed buffer goes back to the system at once.
+    setenv("MALLOC_MMAP_THRESHOLD_", "131072", 1);
     return RUN_ALL_TESTS();
 }
