@@ -135,3 +135,10 @@ protected:
     std::unique_ptr<RunningProgram> program_;
     WindowId window_ = 0;
 };
+
+// The same, but each test starts the program itself (`startExemplo`), with the environment
+// and the streams it chooses.
+class ExemploStartedByEachTest : public ExemploTest {
+protected:
+    void SetUp() override { XServerTest::SetUp(); }
+};

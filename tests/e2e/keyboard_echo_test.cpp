@@ -78,10 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyEcho, ::testing::ValuesIn(keyGroups()),
 // ç, é and ã typed on a console in each locale (tests/support/console_locales.h): each is
 // echoed as that console shows the letter, since GLUT gives the program the key's Latin-1 byte
 // whatever the locale and the echo is written as the help is.
-class LettersInEachConsole : public ExemploTest, public ::testing::WithParamInterface<ConsoleLocale> {
-protected:
-    void SetUp() override { XServerTest::SetUp(); }
-};
+class LettersInEachConsole : public ExemploStartedByEachTest, public ::testing::WithParamInterface<ConsoleLocale> {};
 
 TEST_P(LettersInEachConsole, AreEchoedAsTheLettersTyped)
 {

@@ -13,10 +13,7 @@ struct ClosedStreamsCase {
     std::vector<int> closed;
 };
 
-class ClosedStreams : public ExemploTest, public ::testing::WithParamInterface<ClosedStreamsCase> {
-protected:
-    void SetUp() override { XServerTest::SetUp(); }
-};
+class ClosedStreams : public ExemploStartedByEachTest, public ::testing::WithParamInterface<ClosedStreamsCase> {};
 
 TEST_P(ClosedStreams, TheWindowAnswersKeysAndEscEndsWithStatusOne)
 {

@@ -12,11 +12,7 @@
 
 #include "exemplo_fixture.h"
 
-// The program is started by each test itself, with the environment the test chooses.
-class Startup : public ExemploTest {
-protected:
-    void SetUp() override { XServerTest::SetUp(); }
-};
+class Startup : public ExemploStartedByEachTest {};
 
 class HelpAtStart : public Startup, public ::testing::WithParamInterface<ConsoleLocale> {};
 
