@@ -8,7 +8,7 @@ set -euo pipefail
 
 declare -A groups=(
     [run]="cmake g++ make pkg-config freeglut3-dev libgl-dev libgl1-mesa-dri xvfb xdotool x11-apps imagemagick"
-    [test]="libgtest-dev libosmesa6-dev xvfb x11-utils libx11-dev libxtst-dev valgrind locales"
+    [test]="libgtest-dev libosmesa6-dev xvfb x11-utils x11-xkb-utils xkb-data libx11-dev libxtst-dev valgrind locales"
     [windows]="cmake make g++-mingw-w64-x86-64-posix dpkg-dev wine wine64"
     [bench]="libbenchmark-dev gnuplot-nox libosmesa6-dev libx11-dev mesa-utils xvfb xdotool linux-perf"
     [harden]="clang libclang-rt-dev valgrind"

@@ -84,9 +84,10 @@ XvfbServer::XvfbServer(const std::vector<std::string> &extraArguments)
         redirectToNull(STDOUT_FILENO);
         redirectToNull(STDERR_FILENO);
         const std::string fdText = std::to_string(displayFd);
-        // Room for a 400 by 800 window: pixels off the screen cannot be read back.
+        // Room for a 400 by 800 window: pixels off the screen cannot be read back. -noreset:
+        // a keyboard layout a test loads stays when the client that loaded it leaves.
         std::vector<const char *> argv = {XVFB_PATH, "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
-                                          "-nolisten", "tcp"};
+                                          "-nolisten", "tcp", "-noreset"};
         for (const std::string &argument : extraArguments)
             argv.push_back(argument.c_str());
         argv.push_back(nullptr);

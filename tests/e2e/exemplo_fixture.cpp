@@ -169,8 +169,6 @@ void XServerTest::SetUp()
 {
     server_ = std::make_unique<XvfbServer>();
     x_ = std::make_unique<XDisplay>(server_->displayName());
-    x_->addKeys({{XK_ccedilla, XK_Ccedilla}, {XK_eacute, XK_Eacute}, {XK_atilde, XK_Atilde}, {XK_EuroSign},
-                 {XK_Cyrillic_de, XK_Cyrillic_DE}});
 }
 
 std::unique_ptr<RunningProgram> XServerTest::launchExemplo(const std::vector<EnvironmentSetting> &localeSettings,
@@ -188,6 +186,15 @@ void ExemploTest::SetUp()
     XServerTest::SetUp();
     if (HasFatalFailure())
         return;
+    startExemplo({{"LC_ALL", "C.UTF-8"}});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(helpAsWritten(true), program_->takeOutput(helpAsWritten(true).size(), eventTimeout));
+}
+
+void ExemploStartedByEachTest::startOnLayout(const std::string &layout, const std::string &variant)
+{
+    x_->loadLayout(layout, variant);
     startExemplo({{"LC_ALL", "C.UTF-8"}});
     if (HasFatalFailure())
         return;

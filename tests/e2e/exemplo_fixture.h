@@ -82,9 +82,8 @@ inline constexpr int glutControlLeft = 114;
 // Positioned through `view`, so any window size can be checked.
 std::vector<Probe> defaultFrameProbes(const ViewMap &view);
 
-// A private Xvfb and a connection to it, its US keyboard given a few more keys: ç, é and ã
-// of a Portuguese keyboard, and the euro sign and a Cyrillic letter, which Latin-1 lacks.
-// No program yet.
+// A private Xvfb and a connection to it, with the US keyboard layout until a test loads
+// another (x_->loadLayout). No program yet.
 class XServerTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -141,4 +140,8 @@ protected:
 class ExemploStartedByEachTest : public ExemploTest {
 protected:
     void SetUp() override { XServerTest::SetUp(); }
+
+    // Loads that keyboard layout, then starts the program as ExemploTest does, in a UTF-8
+    // locale, its help read.
+    void startOnLayout(const std::string &layout, const std::string &variant = "");
 };

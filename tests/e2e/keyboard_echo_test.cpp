@@ -3,6 +3,11 @@
 // ASCII are echoed as the console shows them, in every locale.
 #include <X11/keysym.h>
 
+#include <sys/wait.h>
+
+#include <cctype>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "case_tables.h"
@@ -64,8 +69,11 @@ TEST_P(KeyEcho, EachKeyIsEchoedExactlyAndNothingElseIsWritten)
     for (const KeyPress &press : GetParam().presses) {
         SCOPED_TRACE("key " + press.name);
         // X gives Shift+Tab (ISO_Left_Tab) no byte; Windows gives it Tab's, as for Tab alone.
+        // Windows makes the keypad's Delete the Delete key's byte.
         if (underWine() && press.name == "Shift+Tab")
             typeAndExpect(press.key, press.output + keyEcho('\t'), press.held);
+        else if (underWine() && press.name == "KP_Delete")
+            typeAndExpect(press.key, keyEcho('\x7f'), press.held);
         else
             typeAndExpect(press.key, press.output, press.held);
     }
@@ -75,9 +83,10 @@ TEST_P(KeyEcho, EachKeyIsEchoedExactlyAndNothingElseIsWritten)
 INSTANTIATE_TEST_SUITE_P(Keys, KeyEcho, ::testing::ValuesIn(keyGroups()),
                          [](const ::testing::TestParamInfo<KeyGroup> &info) { return info.param.name; });
 
-// ç, é and ã typed on a console in each locale (tests/support/console_locales.h): each is
-// echoed as that console shows the letter, since GLUT gives the program the key's Latin-1 byte
-// whatever the locale and the echo is written as the help is.
+// ç, é and ã typed on a Portuguese keyboard, on a console in each locale
+// (tests/support/console_locales.h): each is echoed as that console shows the letter, since GLUT
+// gives the program the key's Latin-1 byte whatever the locale and the echo is written as the
+// help is. ç has a key of its own; é and ã are the dead keys ´ and ~ and then the letter.
 class LettersInEachConsole : public ExemploStartedByEachTest, public ::testing::WithParamInterface<ConsoleLocale> {};
 
 TEST_P(LettersInEachConsole, AreEchoedAsTheLettersTyped)
@@ -85,13 +94,16 @@ TEST_P(LettersInEachConsole, AreEchoedAsTheLettersTyped)
     if (underWine())
         GTEST_SKIP() << "a Windows program's console is its code page, not a locale: see HelpOnAConsole";
     const ConsoleLocale &locale = GetParam();
+    x_->loadLayout("pt");
     startExemplo(localeSettings(locale));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(locale.help(), program_->takeOutput(locale.help().size(), eventTimeout));
 
     typeAndExpect(XK_ccedilla, "Carregou na tecla " + locale.cCedilla + "\n");
-    typeAndExpect(XK_eacute, "Carregou na tecla " + locale.eAcute + "\n");
-    typeAndExpect(XK_atilde, "Carregou na tecla " + locale.aTilde + "\n");
+    type(XK_dead_acute);
+    typeAndExpect(XK_e, "Carregou na tecla " + locale.eAcute + "\n");
+    type(XK_dead_tilde);
+    typeAndExpect(XK_a, "Carregou na tecla " + locale.aTilde + "\n");
     typeAndExpect(XK_a, "Carregou na tecla a\n");
     expectNoFurtherOutput();
 }
@@ -101,16 +113,183 @@ INSTANTIATE_TEST_SUITE_P(Locales, LettersInEachConsole, ::testing::ValuesIn(cons
 
 // The euro sign and Cyrillic letters have no Latin-1 byte. On X11 the program's C locale makes
 // X's lookup give GLUT no character for them, and GLUT has no special code for them either, so
-// the program is not called and writes nothing, as for any key GLUT does not know. Windows
-// gives them in its ANSI code page, Windows-1252 here: € as its byte 0x80, and a Cyrillic
-// letter, which that code page lacks, as a question mark.
-using KeyEchoOfOtherScripts = ExemploTest;
+// the program is not called and writes nothing, as for any key GLUT does not know: with the
+// Russian layout the letter keys say nothing. Windows gives them in its ANSI code page,
+// Windows-1252 here: € as its byte 0x80, and a Cyrillic letter, which that code page lacks, as
+// a question mark.
+struct KeyOfOtherScript {
+    std::string name;
+    std::string layout;
+    KeySymbol key;
+    char windowsByte;
+};
 
-TEST_F(KeyEchoOfOtherScripts, KeysWithoutALatin1ByteGiveNoEchoOnX11AndTheirAnsiByteOnWindows)
+class KeyEchoOfOtherScripts : public ExemploStartedByEachTest, public ::testing::WithParamInterface<KeyOfOtherScript> {};
+
+TEST_P(KeyEchoOfOtherScripts, HasNoEchoOnX11AndItsAnsiByteOnWindows)
 {
-    type(XK_EuroSign);
-    type(XK_Cyrillic_de);
-    const std::string echoes = underWine() ? keyEcho('\x80') + keyEcho('?') : "";
-    typeAndExpect(XK_a, echoes + keyEcho('a'));
+    const KeyOfOtherScript &key = GetParam();
+    startOnLayout(key.layout);
+    ASSERT_FALSE(HasFatalFailure());
+    type(key.key);
+    // A key with a Latin-1 byte on both layouts marks the end.
+    typeAndExpect(XK_space, (underWine() ? keyEcho(key.windowsByte) : "") + keyEcho(' '));
+    expectNoFurtherOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyEchoOfOtherScripts,
+                         ::testing::Values(KeyOfOtherScript{"EuroSignOnAPortugueseKeyboard", "pt", XK_EuroSign, '\x80'},
+                                           KeyOfOtherScript{"CyrillicLetterOnARussianKeyboard", "ru", XK_Cyrillic_de, '?'}),
+                         [](const ::testing::TestParamInfo<KeyOfOtherScript> &info) { return info.param.name; });
+
+// ---- keys typed on real keyboard layouts (tests/data/keyboard_layouts.txt) ----
+
+struct KeySequence {
+    std::string name;
+    std::vector<KeySymbol> keys;
+    std::string output;
+};
+
+struct KeyboardLayout {
+    std::string name;  // setxkbmap's layout, with its variant after a colon
+    std::vector<KeySequence> sequences;
+
+    std::string layout() const { return name.substr(0, name.find(':')); }
+    std::string variant() const { return name.find(':') == std::string::npos ? "" : name.substr(name.find(':') + 1); }
+    // The first dead key its sequences type.
+    std::optional<KeySymbol> deadKey() const;
+};
+
+static bool isDeadKey(KeySymbol keysym)
+{
+    return keysym >= XK_dead_grave && keysym <= XK_dead_longsolidusoverlay;
+}
+
+std::optional<KeySymbol> KeyboardLayout::deadKey() const
+{
+    for (const KeySequence &sequence : sequences) {
+        if (isDeadKey(sequence.keys.front()))
+            return sequence.keys.front();
+    }
+    return std::nullopt;
+}
+
+static std::vector<KeyboardLayout> keyboardLayouts()
+{
+    std::vector<KeyboardLayout> layouts;
+    for (const TableRow &row : readCaseTable("keyboard_layouts.txt", '|')) {
+        if (row.size() != 4)
+            throw std::runtime_error("keyboard_layouts.txt: a line must read LAYOUT | NAME | KEYS | OUTPUT");
+        if (layouts.empty() || layouts.back().name != row[0])
+            layouts.push_back({row[0], {}});
+        KeySequence sequence{row[1], {}, ""};
+        std::istringstream keys(row[2]);
+        for (std::string key; keys >> key;)
+            sequence.keys.push_back(keysymNamed(key));
+        std::istringstream tokens(row[3]);
+        for (std::string token; tokens >> token;)
+            sequence.output += outputOfToken(token);
+        if (sequence.keys.empty() || sequence.output.empty())
+            throw std::runtime_error("keyboard_layouts.txt: " + row[1] + " has no keys or no output");
+        layouts.back().sequences.push_back(sequence);
+    }
+    return layouts;
+}
+
+static std::string testNameOf(std::string name)
+{
+    for (char &c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
+}
+
+class KeysOnALayout : public ExemploStartedByEachTest, public ::testing::WithParamInterface<KeyboardLayout> {
+protected:
+    void SetUp() override
+    {
+        ExemploStartedByEachTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        startOnLayout(GetParam().layout(), GetParam().variant());
+    }
+};
+
+// Each sequence, typed by itself, writes exactly its lines.
+TEST_P(KeysOnALayout, EachSequenceEchoesItsLines)
+{
+    for (const KeySequence &sequence : GetParam().sequences) {
+        SCOPED_TRACE(sequence.name);
+        for (KeySymbol key : sequence.keys)
+            type(key);
+        expectOutput(sequence.output);
+    }
+    expectNoFurtherOutput();
+}
+
+// All of them at once, no pause between the keys, a click after each: every line comes, and in
+// the order typed. A composed letter keeps its place among the clicks.
+TEST_P(KeysOnALayout, SequencesTypedWithoutAPauseAndMixedWithClicksKeepTheirOrder)
+{
+    std::string expected;
+    int x = 40;
+    for (const KeySequence &sequence : GetParam().sequences) {
+        for (KeySymbol key : sequence.keys)
+            x_->typeKey(key, {}, false);
+        x_->click(window_, 1, x, 60, false);
+        expected += sequence.output + mouseEcho(0, 0, x, 60) + mouseEcho(0, 1, x, 60);
+        x += 20;
+    }
+    x_->sync();
+    expectOutput(expected);
+    expectNoFurtherOutput();
+}
+
+// A key that is not a character, after a dead key, is never lost: F1 and an arrow give their
+// lines, and the dead key is dropped (the letter after them is plain). ESC ends the run.
+TEST_P(KeysOnALayout, AFunctionKeyAfterADeadKeyIsNotLostAndEscEndsTheRun)
+{
+    const std::optional<KeySymbol> deadKey = GetParam().deadKey();
+    if (!deadKey)
+        GTEST_SKIP() << GetParam().name << " has no dead key";
+    const std::string shift = x_->needsShift(*deadKey) ? specialKeyEcho(glutShiftLeft) : "";
+    type(*deadKey);
+    typeAndExpect(XK_F1, shift + specialKeyEcho(1));
+    type(*deadKey);
+    typeAndExpect(XK_Left, shift + specialKeyEcho(100));
+    typeAndExpect(XK_a, keyEcho('a'));
+    type(*deadKey);
+    type(XK_Escape);
+    const auto status = program_->waitForExit(eventTimeout);
+    ASSERT_TRUE(status) << "the program did not end on ESC after a dead key";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "wait status " << *status;
+    EXPECT_EQ(shift, program_->unreadOutput());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, KeysOnALayout, ::testing::ValuesIn(keyboardLayouts()),
+                         [](const ::testing::TestParamInfo<KeyboardLayout> &info) { return testNameOf(info.param.name); });
+
+// What X's input method does with a dead key and what follows it, on a Portuguese keyboard:
+// the same dead key twice, or a space, give the accent itself (the space, on this layout's ´, an
+// apostrophe); a letter it does not combine with is dropped, with the dead key. The keyboard
+// handler gets nothing for either, and the next key is plain.
+using DeadKeysOnX11 = ExemploStartedByEachTest;
+
+TEST_F(DeadKeysOnX11, TwiceOrBeforeASpaceGivesTheAccentAndWithALetterItDoesNotTakeBothAreDropped)
+{
+    if (underWine())
+        GTEST_SKIP() << "X's own input method: Windows composes by its own rules";
+    startOnLayout("pt");
+    ASSERT_FALSE(HasFatalFailure());
+    type(XK_dead_acute);
+    typeAndExpect(XK_dead_acute, keyEcho('\xb4'));
+    type(XK_dead_acute);
+    typeAndExpect(XK_space, keyEcho('\''));
+    type(XK_dead_tilde);
+    typeAndExpect(XK_space, keyEcho('~'));
+    type(XK_dead_acute);
+    type(XK_q);
+    typeAndExpect(XK_a, keyEcho('a'));
     expectNoFurtherOutput();
 }

@@ -7,7 +7,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <sys/wait.h>
+
+#include <cstring>
 #include <stdexcept>
+
+#include "child_process.h"
 
 // A window that has just gone (the program ending under a test) must not end the test
 // process through Xlib's default handler; the calls that meet it report failure instead.
@@ -16,7 +21,7 @@ static int ignoreXError(::Display *, XErrorEvent *)
     return 0;
 }
 
-XDisplay::XDisplay(const std::string &name)
+XDisplay::XDisplay(const std::string &name) : name_(name)
 {
     XSetErrorHandler(ignoreXError);
     display_ = XOpenDisplay(name.c_str());
@@ -28,6 +33,7 @@ XDisplay::XDisplay(const std::string &name)
     int minor = 0;
     if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
         throw std::runtime_error("the X server has no XTest extension");
+    readKeyboard();
 }
 
 XDisplay::~XDisplay()
@@ -98,81 +104,104 @@ void XDisplay::focus(WindowId window)
     XSync(display_, False);
 }
 
-void XDisplay::addKeys(const std::vector<std::vector<KeySymbol>> &keys)
+void XDisplay::loadLayout(const std::string &layout, const std::string &variant)
 {
-    int first = 0;
-    int last = 0;
-    XDisplayKeycodes(display_, &first, &last);
-    int perKeycode = 0;
-    KeySym *mapping = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &perKeycode);
-    auto isFree = [&](int keycode) {
-        for (int level = 0; level < perKeycode; ++level) {
-            if (mapping[(keycode - first) * perKeycode + level] != NoSymbol)
-                return false;
+    std::vector<std::string> arguments = {"-display", name_, "-layout", layout};
+    if (!variant.empty())
+        arguments.insert(arguments.end(), {"-variant", variant});
+    RunningProgram setxkbmap(SETXKBMAP_PATH, {}, arguments);
+    const std::optional<int> status = setxkbmap.waitForExit(eventTimeout);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+        throw std::runtime_error("setxkbmap could not load the layout " + layout + " " + variant + ": " +
+                                 setxkbmap.standardError());
+    readKeyboard();
+}
+
+void XDisplay::readKeyboard()
+{
+    XkbDescPtr keyboard = XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (keyboard == nullptr)
+        throw std::runtime_error("cannot read the X server's keyboard");
+    XkbGetNames(display_, XkbKeyNamesMask, keyboard);
+    places_.clear();
+    altGrKeycode_ = 0;
+    // The plainest way to a symbol: the lowest level, then the lowest key code. Only the
+    // first group: the layouts loaded here have one.
+    for (int level = 0; level < 4; ++level) {
+        for (int keycode = keyboard->min_key_code; keycode <= keyboard->max_key_code; ++keycode) {
+            if (XkbKeyNumGroups(keyboard, keycode) == 0 || level >= XkbKeyGroupWidth(keyboard, keycode, 0))
+                continue;
+            const KeySym keysym = XkbKeySymEntry(keyboard, keycode, level, 0);
+            if (keysym != NoSymbol)
+                places_.emplace(keysym, KeyPlace{static_cast<unsigned char>(keycode), level});
         }
-        return true;
-    };
-    // From the lowest up, past the first, which some clients never read: Wine gives keys
-    // far up the range no scan code, and so no character.
-    int keycode = first + 1;
-    for (const std::vector<KeySymbol> &symbols : keys) {
-        while (keycode <= last && !isFree(keycode))
-            ++keycode;
-        if (keycode > last)
-            throw std::runtime_error("the keyboard has no free key code left");
-        std::vector<KeySym> levels(symbols.begin(), symbols.end());
-        XChangeKeyboardMapping(display_, keycode, static_cast<int>(levels.size()), levels.data(), 1);
-        for (std::size_t level = 0; level < symbols.size(); ++level)
-            addedKeys_[symbols[level]] = AddedKey{static_cast<unsigned char>(keycode), level == 1};
-        ++keycode;
     }
-    XFree(mapping);
-    XSync(display_, False);
+    // AltGr is the right Alt key of a PC keyboard, where the layout makes it the third level's
+    // shift; the server also gives that symbol to a key PC keyboards lack (LVL3).
+    for (int keycode = keyboard->min_key_code; keycode <= keyboard->max_key_code; ++keycode) {
+        const bool rightAlt = keyboard->names != nullptr && keyboard->names->keys != nullptr &&
+                              std::strncmp(keyboard->names->keys[keycode].name, "RALT", XkbKeyNameLength) == 0;
+        if (rightAlt && XkbKeyNumGroups(keyboard, keycode) > 0 &&
+            XkbKeySymEntry(keyboard, keycode, 0, 0) == XK_ISO_Level3_Shift)
+            altGrKeycode_ = static_cast<unsigned char>(keycode);
+    }
+    if (altGrKeycode_ == 0 && places_.count(XK_ISO_Level3_Shift) != 0)
+        altGrKeycode_ = places_.at(XK_ISO_Level3_Shift).keycode;
+    XkbFreeKeyboard(keyboard, 0, True);
 }
 
-unsigned char XDisplay::keycodeFor(KeySymbol keysym)
+XDisplay::KeyPlace XDisplay::placeOf(KeySymbol keysym) const
 {
-    const auto added = addedKeys_.find(keysym);
-    if (added != addedKeys_.end())
-        return added->second.keycode;
-    const KeyCode keycode = XKeysymToKeycode(display_, keysym);
-    if (keycode == 0)
-        throw std::runtime_error(std::string("no key carries ") + XKeysymToString(keysym));
-    return keycode;
+    const auto place = places_.find(keysym);
+    if (place == places_.end()) {
+        const char *name = XKeysymToString(keysym);
+        throw std::runtime_error(std::string("no key of the loaded layout carries ") + (name ? name : "that symbol"));
+    }
+    return place->second;
 }
 
-bool XDisplay::needsShift(unsigned char keycode, KeySymbol keysym)
+void XDisplay::typeKey(KeySymbol keysym, const std::vector<KeySymbol> &modifiers, bool sync)
 {
-    const auto added = addedKeys_.find(keysym);
-    if (added != addedKeys_.end())
-        return added->second.shifted;
-    return XkbKeycodeToKeysym(display_, keycode, 0, 0) != keysym && XkbKeycodeToKeysym(display_, keycode, 0, 1) == keysym;
-}
-
-void XDisplay::typeKey(KeySymbol keysym, const std::vector<KeySymbol> &modifiers)
-{
-    const KeyCode keycode = keycodeFor(keysym);
+    const KeyPlace place = placeOf(keysym);
     std::vector<KeyCode> held;
     for (KeySymbol modifier : modifiers)
-        held.push_back(keycodeFor(modifier));
-    if (needsShift(keycode, keysym))
-        held.push_back(keycodeFor(XK_Shift_L));
+        held.push_back(placeOf(modifier).keycode);
+    if (place.level == 1 || place.level == 3)
+        held.push_back(placeOf(XK_Shift_L).keycode);
+    if (place.level >= 2) {
+        if (altGrKeycode_ == 0)
+            throw std::runtime_error("the loaded layout has no AltGr key");
+        held.push_back(altGrKeycode_);
+    }
 
     for (KeyCode modifier : held)
         XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
-    XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
-    XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+    XTestFakeKeyEvent(display_, place.keycode, True, CurrentTime);
+    XTestFakeKeyEvent(display_, place.keycode, False, CurrentTime);
     for (auto modifier = held.rbegin(); modifier != held.rend(); ++modifier)
         XTestFakeKeyEvent(display_, *modifier, False, CurrentTime);
+    if (sync)
+        this->sync();
+}
+
+bool XDisplay::needsShift(KeySymbol keysym) const
+{
+    const int level = placeOf(keysym).level;
+    return level == 1 || level == 3;
+}
+
+void XDisplay::sync()
+{
     XSync(display_, False);
 }
 
-void XDisplay::click(WindowId window, unsigned int button, int x, int y)
+void XDisplay::click(WindowId window, unsigned int button, int x, int y, bool sync)
 {
     movePointer(window, x, y);
     XTestFakeButtonEvent(display_, button, True, CurrentTime);
     XTestFakeButtonEvent(display_, button, False, CurrentTime);
-    XSync(display_, False);
+    if (sync)
+        this->sync();
 }
 
 void XDisplay::resize(WindowId window, int width, int height)

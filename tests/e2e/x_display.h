@@ -38,20 +38,27 @@ public:
     // the pointer over it.
     void focus(WindowId window);
 
-    // Gives keys that the server's US keyboard lacks (such as ç, which a Portuguese keyboard
-    // has) to key codes that carry nothing, each key's symbols on its levels: unshifted, then
-    // shifted. They last while this connection is open; a program started after this reads
-    // them with the rest of the keyboard.
-    void addKeys(const std::vector<std::vector<KeySymbol>> &keys);
+    // Loads a keyboard layout as setxkbmap names it ("pt", "us" with variant "intl"), as a
+    // person's desktop does; a program started after this has that keyboard. The server
+    // starts with the US layout.
+    void loadLayout(const std::string &layout, const std::string &variant = "");
 
-    // Presses and releases the key that carries `keysym`, holding `modifiers` (keysyms
-    // such as XK_Control_L) around it, and Shift as well where the symbol is on the
-    // key's shifted level, as a person typing it would.
-    void typeKey(KeySymbol keysym, const std::vector<KeySymbol> &modifiers = {});
+    // Presses and releases the key of the loaded layout that carries `keysym`, holding
+    // `modifiers` (keysyms such as XK_Control_L) around it, and Shift, AltGr or both where
+    // the symbol is on the key's second, third or fourth level, as a person typing it would.
+    // A symbol the layout lacks throws. With `sync` false the events are only queued, so that
+    // several go together with no pause between them (see sync()).
+    void typeKey(KeySymbol keysym, const std::vector<KeySymbol> &modifiers = {}, bool sync = true);
+
+    // Whether the loaded layout gives `keysym` with Shift held (its second or fourth level).
+    bool needsShift(KeySymbol keysym) const;
 
     // Moves the pointer to window coordinates (x, y), then presses and releases X button
     // `button` (1..5; 4 and 5 are the wheel).
-    void click(WindowId window, unsigned int button, int x, int y);
+    void click(WindowId window, unsigned int button, int x, int y, bool sync = true);
+
+    // Sends whatever typeKey and click have queued and waits until the server has it.
+    void sync();
 
     void resize(WindowId window, int width, int height);
 
@@ -62,16 +69,22 @@ public:
     Capture capture(WindowId window);
 
 private:
-    unsigned char keycodeFor(KeySymbol keysym);
-    bool needsShift(unsigned char keycode, KeySymbol keysym);
+    // Where a symbol is on the loaded layout: its key, and the level (0 plain, 1 Shift,
+    // 2 AltGr, 3 Shift and AltGr) that gives it.
+    struct KeyPlace {
+        unsigned char keycode;
+        int level;
+    };
+
+    // Reads the server's keyboard afresh: the places of its symbols and its AltGr key.
+    void readKeyboard();
+    KeyPlace placeOf(KeySymbol keysym) const;
     void movePointer(WindowId window, int x, int y);
 
+    std::string name_;
     _XDisplay *display_ = nullptr;
-    // The keys addKeys gave out, by symbol: Xlib's own table of the keyboard would learn of
-    // them only by reading events, which this connection never does.
-    struct AddedKey {
-        unsigned char keycode;
-        bool shifted;
-    };
-    std::map<KeySymbol, AddedKey> addedKeys_;
+    // Read from the server rather than from Xlib's own table of the keyboard, which would
+    // learn of a new layout only by reading events, which this connection never does.
+    std::map<KeySymbol, KeyPlace> places_;
+    unsigned char altGrKeycode_ = 0;
 };
