@@ -199,16 +199,28 @@ TEST_P(HelpOnAConsole, ReadsRightInTheConsolesCodePage)
     closeTheWindow();
 }
 
+// On a Portuguese keyboard: ç has a key of its own, é and ã are ´ and ~ before the letter, €
+// is AltGr+e. Each echo is waited for before the next key: Wine composes a dead key, and reads
+// AltGr, when the program takes the key, from the last keys X gave it.
 TEST_P(HelpOnAConsole, LettersTypedBeyondAsciiReadRightInTheConsolesCodePage)
 {
+    x_->loadLayout("pt");
     startOnAConsole();
     ASSERT_FALSE(HasFatalFailure());
     x_->focus(*window_);
-    for (const KeySymbol key : {XK_ccedilla, XK_eacute, XK_atilde, XK_EuroSign})
-        x_->typeKey(key);
-    const std::string echoes = help_ + "Carregou na tecla \xC3\xA7\nCarregou na tecla \xC3\xA9\nCarregou na tecla \xC3\xA3\n" +
-                               "Carregou na tecla " + GetParam().euro + "\n";
-    EXPECT_EQ(echoes, terminalShows(echoes));
+    const std::vector<std::pair<std::vector<KeySymbol>, std::string>> letters = {
+        {{XK_ccedilla}, "\xC3\xA7"},
+        {{XK_dead_acute, XK_e}, "\xC3\xA9"},
+        {{XK_dead_tilde, XK_a}, "\xC3\xA3"},
+        {{XK_EuroSign}, GetParam().euro},
+    };
+    std::string echoes = help_;
+    for (const auto &[keys, letter] : letters) {
+        for (const KeySymbol key : keys)
+            x_->typeKey(key);
+        echoes += "Carregou na tecla " + letter + "\n";
+        ASSERT_EQ(echoes, terminalShows(echoes));
+    }
     closeTheWindow();
 }
 
