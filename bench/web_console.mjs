@@ -64,7 +64,7 @@ async function busyWhileSliding(browser) {
     return { share: (busyAfter - busy) / ((end - start) / 1000), lines: linesAfter - lines, span: (end - start) / 1000 };
 }
 
-const pressP = `document.getElementById('canvas').dispatchEvent(new KeyboardEvent('keydown', { key: 'p', code: 'KeyP', bubbles: true, cancelable: true }))`;
+const pressP = `document.getElementById('picture-keys').dispatchEvent(new KeyboardEvent('keydown', { key: 'p', code: 'KeyP', bubbles: true, cancelable: true }))`;
 
 const { server, url } = await serveSite(site);
 const rows = [];

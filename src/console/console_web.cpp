@@ -1,11 +1,14 @@
 // The console in the web build: the page's console, which decodes every line the program
-// writes as UTF-8.
+// writes as UTF-8. The help and the key echoes reach it through the page's own writer
+// (src/web/web_library.js), which keeps a NUL within its line.
 #include <cstdio>
 #include <string>
 
 #include "console/console.h"
 #include "console/console_platform.h"
 #include "console/text_encoding.h"
+
+extern "C" void exemploWebWriteLines(const char *bytes, int length);
 
 void openClosedStandardStreams()
 {
@@ -24,5 +27,7 @@ void chooseConsoleEncoding()
 void writeConsoleText(std::string_view windows1252Text)
 {
     const std::string bytes = encodeText(windows1252Text, ConsoleEncoding::utf8);
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    // The lines printf has written go first.
+    std::fflush(stdout);
+    exemploWebWriteLines(bytes.data(), static_cast<int>(bytes.size()));
 }

@@ -1,17 +1,22 @@
 // The page's side of the web build, an Emscripten JavaScript library (linked with --js-library,
-// src/web/CMakeLists.txt): the listeners that hand the program its keys and buttons. Its
+// src/web/CMakeLists.txt): the listeners that hand the program its keys and buttons, and the
+// console's lines (src/console/console_web.cpp). Its
 // functions run in the program's module, where Module and the program's own exported
 // functions (_exemploWebKey and the others, src/web/web_input.cpp) are.
-/* global mergeInto, LibraryManager, Module, GLUT, _exemploWebKey, _exemploWebSpecial, _exemploWebMouse */
+/* global mergeInto, LibraryManager, Module, GLUT, HEAPU8, out, _exemploWebKey, _exemploWebSpecial, _exemploWebMouse */
 mergeInto(LibraryManager.library, {
     // Emscripten's GLUT differs from freeglut here (BackSpace, Delete, Ctrl+letter, the right-hand
     // modifiers, shifted symbols, the wheel), so its own keyboard and mouse handlers stay unset
-    // and these listeners on the canvas take their place: a character key as the byte X gives it,
-    // other keys as GLUT's special codes, the wheel as buttons 3 to 6 with a press and a release.
-    // Whatever reaches the program has no effect of the browser's own: no scrolling, no menu,
-    // no help page, no reload.
+    // and these listeners take their place: a character key as the byte X gives it, other keys
+    // as GLUT's special codes, the wheel as buttons 3 to 6 with a press and a release. Whatever
+    // reaches the program has no effect of the browser's own: no scrolling, no menu, no help
+    // page, no reload. The buttons are the canvas's; the keys go to the element over it that
+    // holds the keyboard focus (Module.keys, the page's #picture-keys): only an element that
+    // takes text gets what the browser's input method composes, a dead key and its letter.
     exemploWebListen: function () {
         var canvas = Module['canvas'];
+        var keys = Module['keys'] || canvas;
+        function focusKeys() { keys.focus({preventScroll : true}); }
         var pointer = {x : 0, y : 0};
         var pressedHere = {};
         function deliver(call) {
@@ -40,8 +45,12 @@ mergeInto(LibraryManager.library, {
         };
         var modifiers = {Shift : 112, Control : 114, Alt : 116, Meta : 118};
         var namedBytes = {Enter : 13, Tab : 9, Backspace : 8, Delete : 127, Escape : 27};
+        var keypad = 3;  // KeyboardEvent.DOM_KEY_LOCATION_NUMPAD
         function specialCode(event) {
             var key = event.key;
+            // The keypad's Delete (NumLock off) is a special key on X; the other Delete is a byte.
+            if (key === 'Delete' && event.location === keypad)
+                return 111;
             var functionKey = /^F([1-9]|1[0-2])$/.exec(key);
             if (functionKey)
                 return Number(functionKey[1]);
@@ -53,6 +62,9 @@ mergeInto(LibraryManager.library, {
             return null;
         }
         // As X's XLookupString: the character's Latin-1 byte, with Control applied as X applies it.
+        // A character that comes with Ctrl and Alt both held is AltGr's, as browsers on Windows
+        // report AltGr: [ on a Portuguese keyboard is AltGr+8. Control is never applied to it,
+        // which X would, so a real Ctrl+Alt+[ is [ here, not ESC.
         function characterByte(event) {
             var key = event.key;
             if (namedBytes.hasOwnProperty(key))
@@ -62,7 +74,7 @@ mergeInto(LibraryManager.library, {
             var c = key.codePointAt(0);
             if (c > 255)
                 return null;
-            if (event.ctrlKey) {
+            if (event.ctrlKey && !event.altKey) {
                 if ((c >= 64 && c < 127) || c === 32)
                     c &= 31;
                 else if (c === 50)
@@ -76,12 +88,25 @@ mergeInto(LibraryManager.library, {
             }
             return c;
         }
-        canvas.addEventListener('keydown', function(event) {
-            // X does not repeat a held modifier; an input method's keys are its own.
-            if (Module['exemploEnded'] || event.isComposing || (event.repeat && modifiers.hasOwnProperty(event.key)))
+        // A composed letter, or text a phone's keyboard sends: each character with a Latin-1
+        // byte, as if typed (others have none, as on X). The element is emptied after each.
+        function deliverText(text) {
+            Array.from(text).forEach(function(character) {
+                var c = character.codePointAt(0);
+                if (c <= 255)
+                    deliver(function() { _exemploWebKey(c, pointer.x, pointer.y); });
+            });
+        }
+        keys.addEventListener('keydown', function(event) {
+            // X does not repeat a held modifier. While the browser's input method composes (a
+            // dead key, then its letter), the keys are its own: what it composes comes at the
+            // composition's end. A dead key where the browser composes nothing gives nothing.
+            if (Module['exemploEnded'] || (event.repeat && modifiers.hasOwnProperty(event.key)))
+                return;
+            if (event.isComposing || event.keyCode === 229 || event.key === 'Dead')
                 return;
             // Shift+Tab gives X no byte (ISO_Left_Tab): here it is the keyboard's way out of the
-            // canvas, to the buttons, and the browser moves the focus.
+            // picture, to the buttons, and the browser moves the focus.
             if (event.key === 'Tab' && event.shiftKey)
                 return;
             var special = specialCode(event);
@@ -94,8 +119,20 @@ mergeInto(LibraryManager.library, {
             else
                 deliver(function() { _exemploWebKey(byte, pointer.x, pointer.y); });
         });
+        keys.addEventListener('compositionend', function(event) {
+            if (event.data)
+                deliverText(event.data);
+            keys.textContent = '';
+        });
+        keys.addEventListener('input', function(event) {
+            if (event.isComposing)
+                return;
+            if (event.inputType === 'insertText' && event.data)
+                deliverText(event.data);
+            keys.textContent = '';
+        });
         // Alt let go alone opens Firefox's menu bar, which then takes the next key from the page.
-        canvas.addEventListener('keyup', function(event) {
+        keys.addEventListener('keyup', function(event) {
             if (event.key === 'Alt')
                 event.preventDefault();
         });
@@ -107,7 +144,7 @@ mergeInto(LibraryManager.library, {
             if (Module['exemploEnded'])
                 return;
             event.preventDefault();
-            canvas.focus();
+            focusKeys();
             pointer = place(event);
             pressedHere[event.button] = true;
             deliver(function() { _exemploWebMouse(glutButton(event.button), 0, pointer.x, pointer.y); });
@@ -157,7 +194,7 @@ mergeInto(LibraryManager.library, {
                 return;
             var touch = event.changedTouches[0];
             finger = touch.identifier;
-            canvas.focus({preventScroll : true});
+            focusKeys();
             pointer = place(touch);
             deliver(function() { _exemploWebMouse(0, 0, pointer.x, pointer.y); });
         }, {passive : false});
@@ -193,7 +230,7 @@ mergeInto(LibraryManager.library, {
                 // Pressed with a finger or a pointer, the keys go back to the picture; pressed from
                 // the keyboard, the focus stays on the button, for the next Tab.
                 if (event.detail > 0)
-                    canvas.focus({preventScroll : true});
+                    focusKeys();
                 if (key !== null)
                     deliver(function() { _exemploWebKey(Number(key), pointer.x, pointer.y); });
                 else if (special !== null)
@@ -207,5 +244,17 @@ mergeInto(LibraryManager.library, {
                 }
             });
         });
+    },
+
+    // Lines of the console's text, written by the program in UTF-8, each to the page
+    // (Module.print, through Emscripten's out). Through the C library's stream a NUL would end
+    // its line, and the echo of Ctrl+Space would come as a line cut short and an empty one;
+    // here it stays in its line, as on the desktop.
+    exemploWebWriteLines: function (bytes, length) {
+        var lines = new TextDecoder().decode(HEAPU8.subarray(bytes, bytes + length)).split('\n');
+        // Each line ends in a line feed: after the last there is nothing more.
+        if (lines[lines.length - 1] === '')
+            lines.pop();
+        lines.forEach(function(line) { out(line); });
     },
 });

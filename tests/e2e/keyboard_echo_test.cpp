@@ -64,18 +64,25 @@ static std::vector<KeyGroup> keyGroups()
 
 class KeyEcho : public ExemploTest, public ::testing::WithParamInterface<KeyGroup> {};
 
+// Where Windows gives another byte than X: Shift+Tab, which X gives none (ISO_Left_Tab), is
+// Tab's byte, as Tab alone; the keypad's Delete is the Delete key's byte; Ctrl+Space is a space,
+// where X gives NUL.
+static std::string outputOnWindows(const KeyPress &press)
+{
+    if (press.name == "Shift+Tab")
+        return press.output + keyEcho('\t');
+    if (press.name == "KP_Delete")
+        return keyEcho('\x7f');
+    if (press.name == "Ctrl+Space")
+        return specialKeyEcho(glutControlLeft) + keyEcho(' ');
+    return press.output;
+}
+
 TEST_P(KeyEcho, EachKeyIsEchoedExactlyAndNothingElseIsWritten)
 {
     for (const KeyPress &press : GetParam().presses) {
         SCOPED_TRACE("key " + press.name);
-        // X gives Shift+Tab (ISO_Left_Tab) no byte; Windows gives it Tab's, as for Tab alone.
-        // Windows makes the keypad's Delete the Delete key's byte.
-        if (underWine() && press.name == "Shift+Tab")
-            typeAndExpect(press.key, press.output + keyEcho('\t'), press.held);
-        else if (underWine() && press.name == "KP_Delete")
-            typeAndExpect(press.key, keyEcho('\x7f'), press.held);
-        else
-            typeAndExpect(press.key, press.output, press.held);
+        typeAndExpect(press.key, underWine() ? outputOnWindows(press) : press.output, press.held);
     }
     expectNoFurtherOutput();
 }

@@ -1,9 +1,13 @@
-// Debian's Chromium, headless, driven over the DevTools protocol through a pipe: no port
-// is opened and nothing is fetched but the page.
+// Debian's Chromium, driven over the DevTools protocol through a pipe: no port is opened and
+// nothing is fetched but the page. Headless, with the protocol's own keys; or, given a keyboard
+// layout, with a window in a private X server and a person's keys on that layout, through XTest.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+
+import { chromeRoom } from './x_browser.mjs';
+import { XSession } from './x_session.mjs';
 
 export const eventTimeout = 30000;
 
@@ -47,6 +51,7 @@ const domKeys = {
     Home: { key: 'Home', code: 'Home', keyCode: 36 },
     End: { key: 'End', code: 'End', keyCode: 35 },
     Insert: { key: 'Insert', code: 'Insert', keyCode: 45 },
+    KP_Delete: { key: 'Delete', code: 'NumpadDecimal', keyCode: 46, location: 3 },
     Shift_L: { key: 'Shift', code: 'ShiftLeft', keyCode: 16, location: 1, modifier: 8 },
     Shift_R: { key: 'Shift', code: 'ShiftRight', keyCode: 16, location: 2, modifier: 8 },
     Control_L: { key: 'Control', code: 'ControlLeft', keyCode: 17, location: 1, modifier: 2 },
@@ -64,20 +69,29 @@ const buttonBits = { left: 1, right: 2, middle: 4, back: 8, forward: 16 };
 export class Browser {
     // `width` and `height`: the viewport; `mobile` and `touch`: a phone's screen, as the
     // DevTools protocol emulates it; `webgl: false`: a browser without WebGL; `languages`:
-    // the visitor's preferred languages, first first.
-    static async launch({ width = 800, height = 900, mobile = false, touch = false, webgl = true, languages = ['en-US', 'en'] } = {}) {
+    // the visitor's preferred languages, first first; `layout`: an X keyboard layout (as
+    // x_session.mjs takes it), which gives the browser a window in a private X server.
+    static async launch({ width = 800, height = 900, mobile = false, touch = false, webgl = true, languages = ['en-US', 'en'], layout = null } = {}) {
         const extraArguments = [...(webgl ? [] : ['--disable-webgl']), `--lang=${languages[0]}`, `--accept-lang=${languages.join(',')}`];
         const profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-chromium.'));
         // Headless, it needs no display; given one, ANGLE's SwiftShader tries to reach it and,
-        // failing (a private X server already gone, say), leaves the page without WebGL.
-        const environment = { ...process.env };
+        // failing (a private X server already gone, say), leaves the page without WebGL. With a
+        // window, the display is its own X server's, which outlives it.
+        let x = null;
+        let environment = { ...process.env };
         delete environment.DISPLAY;
         delete environment.WAYLAND_DISPLAY;
+        if (layout) {
+            x = await XSession.start({ width: width + chromeRoom.width, height: height + chromeRoom.height, name: 'chromium', layout });
+            environment = x.environment();
+            extraArguments.push('--window-position=0,0', `--window-size=${x.screen.width},${x.screen.height}`);
+        } else {
+            extraArguments.push('--headless=new');
+        }
         // Its crash reporter keeps its folder under the configuration home, not the profile:
         // that too goes into the profile, so that nothing is written into the user's home.
         environment.XDG_CONFIG_HOME = profile;
         const child = spawn(chromiumPath(), [
-            '--headless=new',
             // WebGL from the CPU: SwiftShader through ANGLE, on a machine with no GPU.
             '--use-angle=swiftshader',
             '--enable-unsafe-swiftshader',
@@ -95,7 +109,12 @@ export class Browser {
             ...extraArguments,
             'about:blank',
         ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], env: environment });
-        const browser = new Browser(child, profile);
+        const browser = new Browser(child, profile, x);
+        if (x) {
+            x.adopt(child);
+            // No window manager gives the window the keyboard: the pointer over it does.
+            await x.xdotool(['mousemove', '50', String(chromeRoom.height)]);
+        }
         await browser.attach();
         await browser.setViewport(width, height, mobile);
         // Before the page loads, so that it sees a touch screen from its first script on.
@@ -104,9 +123,11 @@ export class Browser {
         return browser;
     }
 
-    constructor(child, profile) {
+    constructor(child, profile, x = null) {
         this.engine = 'chromium';
-        this.touch = true;
+        // Its X server, when it has a window; the keys then go through it.
+        this.x = x;
+        this.touch = !x;
         this.errors = [];
         this.consoleErrors = [];
         this.child = child;
@@ -185,8 +206,12 @@ export class Browser {
         await this.send('Log.enable');
     }
 
+    // With a window, the browser is told to bring it to the front, as a click would: with no
+    // window manager nothing else makes it the active window, and keys reach no page otherwise.
     async navigate(url) {
         await this.send('Page.navigate', { url });
+        if (this.x)
+            await this.send('Page.bringToFront');
     }
 
     // A script run in every document before the page's own.
@@ -212,13 +237,15 @@ export class Browser {
     }
 
     knowsKey(keysym) {
-        return domKeys[keysym] !== undefined;
+        return this.x !== null || domKeys[keysym] !== undefined;
     }
 
     async key(type, key, modifiers) {
         const params = { type, key: key.key, code: key.code, windowsVirtualKeyCode: key.keyCode, modifiers };
         if (key.location)
             params.location = key.location;
+        if (key.location === 3)
+            params.isKeypad = true;
         const text = key.text ?? (key.key.length === 1 ? key.key : undefined);
         if (type === 'keyDown' && text !== undefined && !(modifiers & 2))
             params.text = text;
@@ -229,9 +256,17 @@ export class Browser {
 
     // Types the key named by an X keysym, with any keys held (and Shift where the key needs it).
     async type(keysym, held = []) {
+        if (this.x)
+            return this.x.type(keysym, held);
         const key = domKeys[keysym];
         if (!key)
             throw new Error(`no browser key for ${keysym}`);
+        return this.typeDomKey(key, held);
+    }
+
+    // Types a key given as the DevTools protocol names it ({ key, code, keyCode }, as in
+    // domKeys above), with the keys named in `held` down around it (and Shift where it says so).
+    async typeDomKey(key, held = []) {
         const holding = [...held, ...(key.shift ? ['Shift_L'] : [])].map((name) => domKeys[name]);
         let modifiers = 0;
         for (const modifier of holding) {
@@ -274,5 +309,7 @@ export class Browser {
         await this.exited;
         clearTimeout(timer);
         rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+        if (this.x)
+            await this.x.close();
     }
 }

@@ -210,8 +210,17 @@ export class ExemploPage {
         return taken;
     }
 
+    // Fewer lines than expected, when no more come, fail as a difference, which shows them.
     async expectLines(expected, what) {
-        checkEqual(expected, await this.takeLines(expected.length), what);
+        let taken;
+        try {
+            taken = await this.takeLines(expected.length);
+        } catch (error) {
+            if (!/^timed out/.test(error.message))
+                throw error;
+            taken = (await this.allLines()).slice(this.cursor);
+        }
+        checkEqual(expected, taken, what);
     }
 
     async expectNoFurtherOutput(what = 'no further console lines') {
@@ -352,7 +361,7 @@ export class ExemploPage {
     async started() {
         await this.expectLines(expectedHelpLines(), 'the help at start');
         await this.waitForProbes(await this.firstFrameProbes(), 'the first frame');
-        checkEqual('canvas', await this.evaluate('document.activeElement && document.activeElement.id'), 'the focus at load');
+        checkEqual('picture-keys', await this.evaluate('document.activeElement && document.activeElement.id'), 'the focus at load');
         return this;
     }
 }

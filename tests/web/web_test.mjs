@@ -505,6 +505,52 @@ test('KeyEcho.AHeldKeyRepeatsAndAHeldModifierDoesNot', async (page) => {
     await page.expectNoFurtherOutput('Shift repeated');
 }, {}, ['firefox', 'webkit']);
 
+// ---- keys on real keyboard layouts ----
+
+// Keys typed as a person types them on a Portuguese keyboard (tests/data/keyboard_layouts.txt),
+// in a browser with a window on an X server with that layout. A dead key and then its letter
+// come composed where the browser composes them, which it does only for an element that takes
+// text, such as the page's element over the picture. Chromium and WebKitGTK compose in a bare X
+// session; Firefox there gives the page the dead key as such (its key is Dead) and then the bare
+// letter, so it is given only the keys of their own. A key pressed while the browser composes is
+// its input method's: Shift held for the letter after a dead key gives the page no keydown, and
+// so no line of its own, in either engine that composes.
+const composesInABareXSession = { chromium: true, firefox: false, webkit: true };
+test('KeyEcho.OnAPortugueseKeyboardADeadKeyAndItsLetterEchoOneComposedLetter', async (page) => {
+    await page.started();
+    for (const [, name, keys, output] of readCaseTable('keyboard_layouts.txt', '|').filter(([layout]) => layout === 'pt')) {
+        const keysyms = keys.split(/\s+/);
+        if (!composesInABareXSession[page.browser.engine] && keysyms.some((keysym) => keysym.startsWith('dead_'))) {
+            skipped.push(`${name}: ${page.browser.engine} composes no dead key in a bare X session`);
+            continue;
+        }
+        const expected = outputLines(output.split(/\s+/));
+        for (const [at, keysym] of keysyms.entries()) {
+            if (at > 0 && keysyms[at - 1].startsWith('dead_') && await page.browser.x.needsShift(keysym))
+                expected.splice(expected.lastIndexOf(specialEchoLine(112)), 1);
+            await page.type(keysym);
+        }
+        await page.expectLines(expected, name);
+    }
+    await page.expectNoFurtherOutput();
+}, { layout: 'pt' });
+
+// AltGr as browsers on Windows report it: Ctrl and Alt, then the character with both held. On a
+// Portuguese keyboard AltGr+8, +2, +9 and +7 are [, @, ] and {: each echoes as itself, after the
+// two modifiers' own lines, and never as the control byte Ctrl would make of it (AltGr+8 would
+// be ESC, and end the run).
+test('KeyEcho.ACharacterWithCtrlAndAltHeldIsAltGrsAndEchoesAsItself', async (page) => {
+    await page.started();
+    for (const [character, digit] of [['[', 8], ['@', 2], [']', 9], ['{', 7]]) {
+        await page.browser.typeDomKey({ key: character, code: `Digit${digit}`, keyCode: 48 + digit }, ['Control_L', 'Alt_R']);
+        await page.expectLines([specialEchoLine(114), specialEchoLine(117), keyEchoLine(character.charCodeAt(0))], `AltGr+${digit}`);
+    }
+    checkEqual('', await page.statusText(), 'the page\'s word on the run');
+    await page.type('a');
+    await page.expectLines([keyEchoLine(97)], 'a key after them');
+    await page.expectNoFurtherOutput();
+}, {}, ['chromium']);
+
 // ---- the end ----
 
 test('Ending.EscEndsTheRunWithStatusOneWithoutAnEchoAndNothingMoreHappens', async (page) => {
@@ -586,6 +632,9 @@ test('Phone.ATapIsTheLeftButtonAtTheProgramsOwnPixelAndTurnsTheFigure', async (p
     await page.expectLines([mouseEchoLine(0, 0, 200, 200), mouseEchoLine(0, 1, 200, 200), mouseEchoLine(0, 0, 200, 200), mouseEchoLine(0, 1, 200, 200)], 'a double tap');
     checkEqual({ menus: 0, zoom: 1, scrollY: 0 }, await page.evaluate(`({ menus: window.menusShown, zoom: window.visualViewport.scale, scrollY: window.scrollY })`),
         'the browser\'s own reactions to a long press and a double tap');
+    // The keys' element has the focus, and asks for no on-screen keyboard.
+    checkEqual({ focused: 'picture-keys', inputMode: 'none' }, await page.evaluate(`({ focused: document.activeElement.id, inputMode: document.activeElement.inputMode })`),
+        'the element a tap gives the focus');
     await page.expectNoFurtherOutput();
 }, phone(390), ['chromium']);
 
@@ -673,11 +722,11 @@ test('Buttons.EachIsFingerSizedNamedInPortugueseAndReachedWithTab', async (page)
     await page.type('Return');
     await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'Ajuda, pressed with Enter');
     checkEqual('Ajuda', await page.evaluate('document.activeElement.textContent'), 'the focus after Enter on a button');
-    // Tab itself is the program's, in the canvas; Shift+Tab leaves it, with only Shift's echo.
-    await page.evaluate(`document.getElementById('canvas').focus()`);
+    // Tab itself is the program's, on the picture; Shift+Tab leaves it, with only Shift's echo.
+    await page.evaluate(`document.getElementById('picture-keys').focus()`);
     await page.type('Tab', ['Shift_L']);
     await page.expectLines([specialEchoLine(112)], 'Shift+Tab');
-    await page.waitUntil(() => page.evaluate(`document.activeElement !== document.getElementById('canvas')`), 'Shift+Tab to leave the canvas');
+    await page.waitUntil(() => page.evaluate(`document.activeElement !== document.getElementById('picture-keys')`), 'Shift+Tab to leave the picture');
     await page.expectNoFurtherOutput();
 });
 
@@ -739,9 +788,9 @@ test('Console.AHundredThousandLinesKeepTheLastTenThousandAtTheSameCost', async (
     // thousand presses a call, so that no call nears a driver's time-out on a busy machine.
     for (let first = 0; first < presses; first += 1000) {
         await page.evaluate(`(async () => {
-            const canvas = document.getElementById('canvas');
+            const keys = document.getElementById('picture-keys');
             for (let press = 0; press < ${Math.min(1000, presses - first)}; ++press) {
-                canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'h', code: 'KeyH', bubbles: true, cancelable: true }));
+                keys.dispatchEvent(new KeyboardEvent('keydown', { key: 'h', code: 'KeyH', bubbles: true, cancelable: true }));
                 if (press % 50 === 49)
                     await new Promise((done) => requestAnimationFrame(done));
             }

@@ -14,6 +14,7 @@ export class XBrowser {
         const started = Date.now();
         const x = await XSession.start({
             width: settings.width + chromeRoom.width, height: settings.height + chromeRoom.height, name: this.engine,
+            layout: settings.layout,
         });
         const browser = new this(x);
         try {

@@ -72,16 +72,11 @@ export async function endChild(child, exited, grace = 5000) {
     clearTimeout(timer);
 }
 
-// X keysyms that a US keyboard types with Shift, and the key that types them: the browser then
-// sees the same Shift press and key code as when a person types them. Capitals are added below.
-const shifted = {
-    plus: 'equal', asterisk: '8', exclam: '1', at: '2', numbersign: '3', dollar: '4', percent: '5',
-    asciicircum: '6', ampersand: '7', parenleft: '9', parenright: '0', underscore: 'minus',
-    braceleft: 'bracketleft', braceright: 'bracketright', colon: 'semicolon', quotedbl: 'apostrophe',
-    less: 'comma', greater: 'period', question: 'slash', asciitilde: 'grave', bar: 'backslash',
-};
-for (const letter of 'abcdefghijklmnopqrstuvwxyz')
-    shifted[letter.toUpperCase()] = letter;
+// xmodmap -pke's columns of a key, for a layout of one group: its first and second levels,
+// the same two again (the second group's, a copy), then its third and fourth (AltGr).
+const levelOfColumn = [0, 1, null, null, 2, 3];
+// Other names of symbols, as xmodmap does not name them.
+const keysymAliases = { Page_Up: 'Prior', Page_Down: 'Next' };
 
 const buttons = { left: 1, middle: 2, right: 3 };
 
@@ -96,11 +91,17 @@ process.once('exit', () => {
 export class XSession {
     // Starts Xvfb on a display it picks itself, with a screen of the given size, and makes the
     // temporary folder that holds the browser's HOME, XDG folders and whatever else it writes.
-    static async start({ width, height, name = 'browser' }) {
+    // `layout`: an X keyboard layout as setxkbmap takes it ("pt", "us:intl" with its variant
+    // after a colon) instead of the server's US one.
+    static async start({ width, height, name = 'browser', layout = null }) {
         const root = mkdtempSync(join(process.env.TMPDIR || tmpdir(), `exemplo-${name}.`));
         const session = new XSession(root);
         try {
             await session.startServer(width, height);
+            if (layout) {
+                const [named, variant] = layout.split(':');
+                await session.run('setxkbmap', ['-layout', named, ...(variant ? ['-variant', variant] : [])]);
+            }
         } catch (error) {
             await session.close();
             throw error;
@@ -121,8 +122,9 @@ export class XSession {
 
     // -displayfd: Xvfb picks a free display and writes its number once it accepts clients, so
     // there is neither a guessed number nor a sleep; if it dies first, the pipe closes empty.
+    // -noreset: a layout loaded stays when the client that loaded it leaves.
     async startServer(width, height) {
-        this.xvfb = this.adopt(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+        this.xvfb = this.adopt(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'], {
             stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
         }));
         this.xvfbState = watchChild(this.xvfb, 'Xvfb');
@@ -202,15 +204,24 @@ export class XSession {
         return [Math.round(this.origin.x + x), Math.round(this.origin.y + y)];
     }
 
-    // Presses and releases a key named by its X keysym, the `held` keys pressed before it and
-    // released after it (and Shift as well where a US keyboard needs it for that keysym).
+    // Presses and releases the key of the loaded layout that carries `keysym` (an X keysym
+    // name), the `held` keys pressed before it and released after it, and Shift, AltGr or both
+    // where the symbol is on the key's second, third or fourth level, as a person types it. A
+    // symbol the layout lacks is an error: no key is lent for it.
     async type(keysym, held = []) {
-        const base = shifted[keysym];
-        const holding = await Promise.all((base ? [...held, 'Shift_L'] : held).map((name) => this.keyOf(name)));
-        const key = await this.keyOf(base || keysym);
+        const { places, altGr } = await this.keyboard();
+        const place = this.placeOf(places, keysym);
+        const holding = held.map((name) => this.placeOf(places, name).code);
+        if (place.level === 1 || place.level === 3)
+            holding.push(this.placeOf(places, 'Shift_L').code);
+        if (place.level >= 2) {
+            if (!altGr)
+                throw new Error(`the layout has no AltGr key, which ${keysym} needs`);
+            holding.push(altGr);
+        }
         await this.xdotool([
             ...holding.flatMap((code) => ['keydown', code]),
-            'keydown', key, 'keyup', key,
+            'keydown', place.code, 'keyup', place.code,
             ...[...holding].reverse().flatMap((code) => ['keyup', code]),
         ]);
     }
@@ -218,35 +229,53 @@ export class XSession {
     // Holds a key down for a while, as a person does: the X server repeats it as it would
     // for a keyboard (a modifier, never).
     async hold(keysym, milliseconds) {
-        const key = await this.keyOf(keysym);
-        await this.xdotool(['keydown', key, 'sleep', String(milliseconds / 1000), 'keyup', key]);
+        const { places } = await this.keyboard();
+        const { code } = this.placeOf(places, keysym);
+        await this.xdotool(['keydown', code, 'sleep', String(milliseconds / 1000), 'keyup', code]);
     }
 
-    // The keycode that gives a keysym unshifted, as the desktop suite's XTest finds it
-    // (XKeysymToKeycode): xdotool, given the name, also presses the modifiers that it thinks the
-    // keysym needs, so that Shift_R would come with Shift_L and Control_R with Control_L.
-    // A keysym that the keyboard lacks (ç on a US keyboard) is given a free key code for the
-    // rest of the session, as a Portuguese keyboard has it: xdotool's own way, a key code lent
-    // for one press and taken back at once, races the browser, which may read the key after
-    // the code is gone.
-    async keyOf(keysym) {
-        if (!this.keycodes) {
-            this.keycodes = this.run('xmodmap', ['-pke']).then((output) => {
-                const codes = new Map();
-                for (const [, code, first] of output.matchAll(/^keycode\s+(\d+)\s*=\s*(\S+)/gm))
-                    if (!codes.has(first))
-                        codes.set(first, code);
-                // The lowest first, past the first of all, which some clients never read.
-                const free = [...output.matchAll(/^keycode\s+(\d+)\s*=\s*$/gm)].map(([, code]) => code).slice(1);
-                return { codes, free };
+    // Whether the loaded layout gives the symbol with Shift held (its second or fourth level).
+    async needsShift(keysym) {
+        const { level } = this.placeOf((await this.keyboard()).places, keysym);
+        return level === 1 || level === 3;
+    }
+
+    placeOf(places, keysym) {
+        const place = places.get(keysymAliases[keysym] || keysym);
+        if (!place)
+            throw new Error(`no key of the loaded layout carries ${keysym}`);
+        return place;
+    }
+
+    // The loaded layout, read once with xmodmap: where each symbol is (its key code, and its
+    // lowest level, on the lowest key code at that level), and the AltGr key. Key codes are
+    // given to xdotool as they are: given a name, it presses the modifiers that it thinks the
+    // symbol needs, so that Shift_R would come with Shift_L and Control_R with Control_L.
+    keyboard() {
+        if (!this.keys) {
+            this.keys = this.run('xmodmap', ['-pke']).then((output) => {
+                const found = [];
+                let altGr = null;
+                for (const [, code, symbols] of output.matchAll(/^keycode\s+(\d+)\s*=(.*)$/gm)) {
+                    symbols.trim().split(/\s+/).forEach((symbol, column) => {
+                        const level = levelOfColumn[column];
+                        if (level !== undefined && level !== null && symbol && symbol !== 'NoSymbol')
+                            found.push({ symbol, code: Number(code), level });
+                    });
+                    // The right Alt key of a PC keyboard, the last of those that shift to the
+                    // third level (the first, 92, is an ISO key that PC keyboards lack).
+                    if (/^\s*ISO_Level3_Shift\b/.test(symbols))
+                        altGr = code;
+                }
+                found.sort((a, b) => a.level - b.level || a.code - b.code);
+                const places = new Map();
+                for (const { symbol, code, level } of found)
+                    if (!places.has(symbol))
+                        places.set(symbol, { code: String(code), level });
+                return { places, altGr };
             });
         }
-        const { codes, free } = await this.keycodes;
-        if (!codes.has(keysym) && free.length > 0) {
-            const code = free.shift();
-            codes.set(keysym, this.run('xmodmap', ['-e', `keycode ${code} = ${keysym}`]).then(() => code));
-        }
-        return (await codes.get(keysym)) || keysym;
+        return this.keys;
     }
 
     // A pointer move, or a button pressed or released, at viewport point (x, y).
