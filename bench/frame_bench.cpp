@@ -151,13 +151,13 @@ void registerFrameBenchmarks()
 {
     for (const WindowSize &size : windowSizes) {
         for (const PolygonMode &mode : polygonModes)
-            timedAsFrames(benchmark::RegisterBenchmark(
-                (std::string("program/") + mode.name + "/" + size.name).c_str(), programFrame, size, mode));
+            timedAsFrames(benchmark::RegisterBenchmark((std::string("program/") + mode.name + "/" + size.name).c_str(),
+                                                       programFrame, size, mode));
         timedAsFrames(benchmark::RegisterBenchmark((std::string("floor/") + size.name).c_str(), floorFrame, size));
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -116,7 +116,7 @@ int posix_memalign(void **block, std::size_t alignment, std::size_t size) noexce
     return 0;
 }
 
-} // extern "C"
+}  // extern "C"
 
 // operator delete is left as it is: the runtime's frees through free() above.
 static void *newBlock(std::size_t size, const void *caller)

@@ -78,7 +78,7 @@ double secondsSince(const timespec &start)
     return static_cast<double>(now.tv_sec - start.tv_sec) + static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

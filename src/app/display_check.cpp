@@ -31,8 +31,6 @@ void exitUnlessADisplayIsNamed(int argc, char **argv)
 
 #else
 
-void exitUnlessADisplayIsNamed(int, char **)
-{
-}
+void exitUnlessADisplayIsNamed(int, char **) {}
 
 #endif

@@ -20,9 +20,7 @@ int lineBufferingMode()
     return _IOLBF;
 }
 
-void chooseConsoleEncoding()
-{
-}
+void chooseConsoleEncoding() {}
 
 void writeConsoleText(std::string_view windows1252Text)
 {

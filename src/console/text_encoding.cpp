@@ -20,6 +20,7 @@ static const char32_t windows1252Upper[32] = {
 };
 
 // Code page 850's bytes 0x80-0xFF, as Unicode characters.
+// clang-format off
 static const char16_t codePage850Upper[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
     0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
@@ -34,6 +35,7 @@ static const char16_t codePage850Upper[128] = {
     0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8, 0x00B0,
     0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // The plain letter a person writes for a letter their console lacks, as glibc transliterates
 // it: Latin-1's letters 0xC0-0xFF, ? for those that take two letters (æ, þ, ß) and for × and ÷.
@@ -155,7 +157,8 @@ static std::optional<std::string> inConsolesSet(char32_t character, ConsoleEncod
     return std::nullopt;
 }
 
-std::string encodeText(std::string_view windows1252Text, ConsoleEncoding encoding, const CharacterEncoder &inLocaleCharset)
+std::string encodeText(std::string_view windows1252Text, ConsoleEncoding encoding,
+                       const CharacterEncoder &inLocaleCharset)
 {
     if (encoding == ConsoleEncoding::windows1252)
         return std::string(windows1252Text);

@@ -67,7 +67,8 @@ void multiplyTop(const Matrix &by)
     for (int column = 0; column < 4; ++column) {
         for (int row = 0; row < 4; ++row) {
             top.m[column * 4 + row] = before.m[row] * by.m[column * 4] + before.m[4 + row] * by.m[column * 4 + 1] +
-                                      before.m[8 + row] * by.m[column * 4 + 2] + before.m[12 + row] * by.m[column * 4 + 3];
+                                      before.m[8 + row] * by.m[column * 4 + 2] +
+                                      before.m[12 + row] * by.m[column * 4 + 3];
         }
     }
 }

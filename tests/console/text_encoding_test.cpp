@@ -56,17 +56,16 @@ TEST_P(UnixCodeset, ChoosesUtf8TheBytesAsKeptInAsciiOrTheLocale)
     EXPECT_EQ(GetParam().expected, encodingForCodeset(GetParam().codeset));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codesets, UnixCodeset,
-    ::testing::Values(CodesetCase{"Utf8", "UTF-8", ConsoleEncoding::utf8},
-                      // The C and POSIX locales keep the bytes they have always been written.
-                      CodesetCase{"GlibcAscii", "ANSI_X3.4-1968", ConsoleEncoding::windows1252},
-                      CodesetCase{"MacAscii", "US-ASCII", ConsoleEncoding::windows1252},
-                      CodesetCase{"Latin1", "ISO-8859-1", ConsoleEncoding::localeCharset},
-                      CodesetCase{"EucJp", "EUC-JP", ConsoleEncoding::localeCharset},
-                      CodesetCase{"Koi8R", "KOI8-R", ConsoleEncoding::localeCharset},
-                      CodesetCase{"NoCodeset", nullptr, ConsoleEncoding::windows1252}),
-    [](const ::testing::TestParamInfo<CodesetCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Codesets, UnixCodeset,
+                         ::testing::Values(CodesetCase{"Utf8", "UTF-8", ConsoleEncoding::utf8},
+                                           // The C and POSIX locales keep the bytes they have always been written.
+                                           CodesetCase{"GlibcAscii", "ANSI_X3.4-1968", ConsoleEncoding::windows1252},
+                                           CodesetCase{"MacAscii", "US-ASCII", ConsoleEncoding::windows1252},
+                                           CodesetCase{"Latin1", "ISO-8859-1", ConsoleEncoding::localeCharset},
+                                           CodesetCase{"EucJp", "EUC-JP", ConsoleEncoding::localeCharset},
+                                           CodesetCase{"Koi8R", "KOI8-R", ConsoleEncoding::localeCharset},
+                                           CodesetCase{"NoCodeset", nullptr, ConsoleEncoding::windows1252}),
+                         [](const ::testing::TestParamInfo<CodesetCase> &info) { return info.param.name; });
 
 // A locale that is named but not installed: the first variable set decides by its name.
 struct LocaleNameCase {
@@ -86,17 +85,16 @@ TEST_P(MissingLocale, IsUtf8WhereTheFirstNameSetSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, MissingLocale,
-    ::testing::Values(LocaleNameCase{"AllUtf8", "en_US.UTF-8", nullptr, nullptr, ConsoleEncoding::utf8},
-                      LocaleNameCase{"AllLowerCaseUtf8", "pt_PT.utf8", nullptr, nullptr, ConsoleEncoding::utf8},
-                      // What a Mac's ssh sends.
-                      LocaleNameCase{"CharacterSetAlone", nullptr, "UTF-8", nullptr, ConsoleEncoding::utf8},
-                      LocaleNameCase{"LangUtf8", nullptr, nullptr, "de_DE.UTF-8", ConsoleEncoding::utf8},
-                      LocaleNameCase{"AllWinsOverCharacterSet", "pt_BR.ISO-8859-1", "UTF-8", nullptr,
-                                     ConsoleEncoding::windows1252},
-                      LocaleNameCase{"EmptyIsUnset", "", "", "fr_FR.UTF-8", ConsoleEncoding::utf8},
-                      LocaleNameCase{"Latin1Name", nullptr, "pt_BR.ISO-8859-1", "en_US.UTF-8",
-                                     ConsoleEncoding::windows1252},
-                      LocaleNameCase{"NothingSet", nullptr, nullptr, nullptr, ConsoleEncoding::windows1252}),
+    ::testing::Values(
+        LocaleNameCase{"AllUtf8", "en_US.UTF-8", nullptr, nullptr, ConsoleEncoding::utf8},
+        LocaleNameCase{"AllLowerCaseUtf8", "pt_PT.utf8", nullptr, nullptr, ConsoleEncoding::utf8},
+        // What a Mac's ssh sends.
+        LocaleNameCase{"CharacterSetAlone", nullptr, "UTF-8", nullptr, ConsoleEncoding::utf8},
+        LocaleNameCase{"LangUtf8", nullptr, nullptr, "de_DE.UTF-8", ConsoleEncoding::utf8},
+        LocaleNameCase{"AllWinsOverCharacterSet", "pt_BR.ISO-8859-1", "UTF-8", nullptr, ConsoleEncoding::windows1252},
+        LocaleNameCase{"EmptyIsUnset", "", "", "fr_FR.UTF-8", ConsoleEncoding::utf8},
+        LocaleNameCase{"Latin1Name", nullptr, "pt_BR.ISO-8859-1", "en_US.UTF-8", ConsoleEncoding::windows1252},
+        LocaleNameCase{"NothingSet", nullptr, nullptr, nullptr, ConsoleEncoding::windows1252}),
     [](const ::testing::TestParamInfo<LocaleNameCase> &info) { return info.param.name; });
 
 // The two help lines with accented letters, as the help keeps them.
@@ -188,8 +186,9 @@ TEST_F(PlainLetters, EveryByteBeyondAsciiIsItsPlainLetterInASetWithNoneOfThem)
 {
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
         SCOPED_TRACE(byte);
-        EXPECT_EQ(plainFor(static_cast<unsigned char>(byte)),
-                  encodeText(std::string(1, static_cast<char>(byte)), ConsoleEncoding::localeCharset, noLetterBeyondAscii));
+        EXPECT_EQ(
+            plainFor(static_cast<unsigned char>(byte)),
+            encodeText(std::string(1, static_cast<char>(byte)), ConsoleEncoding::localeCharset, noLetterBeyondAscii));
     }
 }
 

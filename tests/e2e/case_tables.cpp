@@ -73,8 +73,8 @@ std::vector<Probe> readProbeTable(const std::string &name, const ViewMap &view)
         if (row.size() != 5 || colours.count(row[3]) == 0 ||
             (also != "" && also != "left" && also != "above" && also != "left above"))
             throw std::runtime_error(name + ": a probe must read WHAT | X | Y | COLOUR | ALSO, not: " + row[0]);
-        Probe probe{row[0], pixelOf(row[1], &ViewMap::column, view, row[0]), pixelOf(row[2], &ViewMap::row, view, row[0]),
-                    colours.at(row[3])};
+        Probe probe{row[0], pixelOf(row[1], &ViewMap::column, view, row[0]),
+                    pixelOf(row[2], &ViewMap::row, view, row[0]), colours.at(row[3])};
         if (also.rfind("left", 0) == 0)
             probe.otherX = probe.x - 1;
         if (also.find("above") != std::string::npos)

@@ -86,8 +86,8 @@ XvfbServer::XvfbServer(const std::vector<std::string> &extraArguments)
         const std::string fdText = std::to_string(displayFd);
         // Room for a 400 by 800 window: pixels off the screen cannot be read back. -noreset:
         // a keyboard layout a test loads stays when the client that loaded it leaves.
-        std::vector<const char *> argv = {XVFB_PATH, "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
-                                          "-nolisten", "tcp", "-noreset"};
+        std::vector<const char *> argv = {XVFB_PATH,      "-displayfd", fdText.c_str(), "-screen", "0",
+                                          "1280x1024x24", "-nolisten",  "tcp",          "-noreset"};
         for (const std::string &argument : extraArguments)
             argv.push_back(argument.c_str());
         argv.push_back(nullptr);
@@ -306,7 +306,8 @@ std::string RunningProgram::takeOutput(std::size_t count, Milliseconds timeout)
 static std::size_t countLines(const std::string &text, std::size_t from, const std::string &lineEnd)
 {
     std::size_t lines = 0;
-    for (std::size_t at = text.find(lineEnd, from); at != std::string::npos; at = text.find(lineEnd, at + lineEnd.size()))
+    for (std::size_t at = text.find(lineEnd, from); at != std::string::npos;
+         at = text.find(lineEnd, at + lineEnd.size()))
         ++lines;
     return lines;
 }

@@ -100,4 +100,3 @@ private:
     std::optional<int> status_;
     std::string lineEnd_;
 };
-

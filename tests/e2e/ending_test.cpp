@@ -30,7 +30,8 @@ static void expectEchoesAmongAnUnbrokenTrace(const std::string &output, const st
             continue;
         }
         if (last) {
-            EXPECT_NEAR(0.1, std::fabs(point->offset - last->offset), 1e-3) << "a trace line is missing before " << line;
+            EXPECT_NEAR(0.1, std::fabs(point->offset - last->offset), 1e-3)
+                << "a trace line is missing before " << line;
         }
         last = point;
     }
@@ -178,7 +179,8 @@ TEST_P(WithoutADisplay, FailsWithStatusOneAPlainMessageAndNoHelp)
     ASSERT_TRUE(status) << "the program did not end without a display";
     EXPECT_EQ(1, exitCode(status)) << "wait status " << *status;
     if (GetParam().named)
-        EXPECT_NE(std::string::npos, program->standardError().find("failed to open display")) << program->standardError();
+        EXPECT_NE(std::string::npos, program->standardError().find("failed to open display"))
+            << program->standardError();
     else
         EXPECT_EQ(noDisplayLine, program->standardError());
     EXPECT_EQ("", program->standardOutput());
@@ -202,6 +204,7 @@ TEST(WithoutGlx, FailsWithGlutsReasonAndNoHelp)
     const auto status = program->waitForExit(eventTimeout);
     ASSERT_TRUE(status) << "the program did not end on a display without GLX";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << "wait status " << *status;
-    EXPECT_NE(std::string::npos, program->standardError().find("GLX extension not supported")) << program->standardError();
+    EXPECT_NE(std::string::npos, program->standardError().find("GLX extension not supported"))
+        << program->standardError();
     EXPECT_EQ("", program->standardOutput());
 }

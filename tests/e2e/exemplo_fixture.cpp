@@ -172,7 +172,7 @@ void XServerTest::SetUp()
 }
 
 std::unique_ptr<RunningProgram> XServerTest::launchExemplo(const std::vector<EnvironmentSetting> &localeSettings,
-                                                        const std::vector<int> &closedStreams)
+                                                           const std::vector<int> &closedStreams)
 {
     std::vector<EnvironmentSetting> settings = {{"DISPLAY", server_->displayName()}};
     settings.insert(settings.end(), localeSettings.begin(), localeSettings.end());
@@ -225,7 +225,8 @@ void ExemploTest::startExemplo(const std::vector<EnvironmentSetting> &localeSett
         if (auto found = x_->findTopLevelWindow(windowTitle))
             window_ = *found;
         return window_ != 0;
-    })) << "no window titled " << windowTitle << "; the program wrote to stderr: " << program_->standardError();
+    })) << "no window titled "
+        << windowTitle << "; the program wrote to stderr: " << program_->standardError();
     const std::vector<std::string> failures = waitForProbes(defaultFrameProbes(view()));
     ASSERT_TRUE(failures.empty()) << "the first frame is not the default one: " << ::testing::PrintToString(failures);
     x_->focus(window_);

@@ -108,7 +108,8 @@ protected:
 
     // Starts the program and waits for its window and the first frame; the help text is
     // left unread on the console.
-    void startExemplo(const std::vector<EnvironmentSetting> &localeSettings, const std::vector<int> &closedStreams = {});
+    void startExemplo(const std::vector<EnvironmentSetting> &localeSettings,
+                      const std::vector<int> &closedStreams = {});
 
     void type(KeySymbol keysym, const std::vector<KeySymbol> &modifiers = {});
     // Types the key and expects exactly `output` as the program's next console bytes.

@@ -131,7 +131,8 @@ struct KeyOfOtherScript {
     char windowsByte;
 };
 
-class KeyEchoOfOtherScripts : public ExemploStartedByEachTest, public ::testing::WithParamInterface<KeyOfOtherScript> {};
+class KeyEchoOfOtherScripts : public ExemploStartedByEachTest,
+                              public ::testing::WithParamInterface<KeyOfOtherScript> {};
 
 TEST_P(KeyEchoOfOtherScripts, HasNoEchoOnX11AndItsAnsiByteOnWindows)
 {
@@ -148,7 +149,8 @@ TEST_P(KeyEchoOfOtherScripts, HasNoEchoOnX11AndItsAnsiByteOnWindows)
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyEchoOfOtherScripts,
                          ::testing::Values(KeyOfOtherScript{"EuroSignOnAPortugueseKeyboard", "pt", XK_EuroSign, '\x80'},
-                                           KeyOfOtherScript{"CyrillicLetterOnARussianKeyboard", "ru", XK_Cyrillic_de, '?'}),
+                                           KeyOfOtherScript{"CyrillicLetterOnARussianKeyboard", "ru", XK_Cyrillic_de,
+                                                            '?'}),
                          [](const ::testing::TestParamInfo<KeyOfOtherScript> &info) { return info.param.name; });
 
 // ---- keys typed on real keyboard layouts (tests/data/keyboard_layouts.txt) ----
@@ -283,7 +285,9 @@ TEST_P(KeysOnALayout, AFunctionKeyAfterADeadKeyIsNotLostAndEscEndsTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, KeysOnALayout, ::testing::ValuesIn(keyboardLayouts()),
-                         [](const ::testing::TestParamInfo<KeyboardLayout> &info) { return testNameOf(info.param.name); });
+                         [](const ::testing::TestParamInfo<KeyboardLayout> &info) {
+                             return testNameOf(info.param.name);
+                         });
 
 // What X's input method does with a dead key and what follows it, on a Portuguese keyboard:
 // the same dead key twice, or a space, give the accent itself (the space, on this layout's ´, an

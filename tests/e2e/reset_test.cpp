@@ -45,9 +45,9 @@ TEST_P(Reset, StopsEverythingAndBringsBackTheFirstFrame)
     expectNoFurtherOutput();
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Reset,
-                         ::testing::Values(ResetCase{"LowerCaseI", XK_i, {"Carregou na tecla i"}},
-                                           ResetCase{"UpperCaseI", XK_I,
-                                                     {"Carregou na tecla especial 112", "Carregou na tecla I"}},
-                                           ResetCase{"F1", XK_F1, {"Carregou na tecla especial 1"}}),
-                         [](const ::testing::TestParamInfo<ResetCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Reset,
+    ::testing::Values(ResetCase{"LowerCaseI", XK_i, {"Carregou na tecla i"}},
+                      ResetCase{"UpperCaseI", XK_I, {"Carregou na tecla especial 112", "Carregou na tecla I"}},
+                      ResetCase{"F1", XK_F1, {"Carregou na tecla especial 1"}}),
+    [](const ::testing::TestParamInfo<ResetCase> &info) { return info.param.name; });

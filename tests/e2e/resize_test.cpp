@@ -15,7 +15,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             const auto geometry = x_->geometry(window_);
             return geometry && geometry->width == width && geometry->height == height;
-        })) << "the window did not take the size " << width << "x" << height;
+        })) << "the window did not take the size "
+            << width << "x" << height;
         EXPECT_EQ(std::vector<std::string>{}, waitForProbes(defaultFrameProbes(ViewMap(width, height))));
     }
 };

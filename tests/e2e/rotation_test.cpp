@@ -125,7 +125,9 @@ struct AxisCase {
 
 static AxisCase aboutX()
 {
-    return {"AboutXWithTheLeftButton", 1, 0,
+    return {"AboutXWithTheLeftButton",
+            1,
+            0,
             [](const Capture &capture, const ViewMap &view) {
                 return directionNear(figureDirections(capture, view, colour::blue), 270, 20).has_value();
             },
@@ -145,7 +147,9 @@ static AxisCase aboutX()
 
 static AxisCase aboutY()
 {
-    return {"AboutYWithTheMiddleButton", 2, 1,
+    return {"AboutYWithTheMiddleButton",
+            2,
+            1,
             [](const Capture &capture, const ViewMap &view) {
                 return directionNear(figureDirections(capture, view, colour::blue), 0, 20).has_value();
             },
@@ -164,7 +168,9 @@ static AxisCase aboutY()
 
 static AxisCase aboutZ()
 {
-    return {"AboutZWithTheRightButton", 3, 2,
+    return {"AboutZWithTheRightButton",
+            3,
+            2,
             [](const Capture &capture, const ViewMap &view) {
                 return directionBetween(figureDirections(capture, view, colour::red), 25, 90).has_value();
             },

@@ -117,7 +117,8 @@ protected:
             program_->readAvailable();
             const auto geometry = x_->geometry(window_);
             return geometry && geometry->width == width && geometry->height == height;
-        })) << "the window did not take the size " << width << "x" << height;
+        })) << "the window did not take the size "
+            << width << "x" << height;
     }
 
     // From turning about X with the cubes sliding, through every key, button and a few

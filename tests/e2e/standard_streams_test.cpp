@@ -31,9 +31,8 @@ TEST_P(ClosedStreams, TheWindowAnswersKeysAndEscEndsWithStatusOne)
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "wait status " << *status;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, ClosedStreams,
-    ::testing::Values(ClosedStreamsCase{"Output", {STDOUT_FILENO}},
-                      ClosedStreamsCase{"All", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}},
-                      ClosedStreamsCase{"InputAndError", {STDIN_FILENO, STDERR_FILENO}}),
-    [](const ::testing::TestParamInfo<ClosedStreamsCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreams,
+                         ::testing::Values(ClosedStreamsCase{"Output", {STDOUT_FILENO}},
+                                           ClosedStreamsCase{"All", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}},
+                                           ClosedStreamsCase{"InputAndError", {STDIN_FILENO, STDERR_FILENO}}),
+                         [](const ::testing::TestParamInfo<ClosedStreamsCase> &info) { return info.param.name; });

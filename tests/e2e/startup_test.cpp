@@ -1,7 +1,6 @@
 // Start-up as a person sees it: the help on the console once, in the terminal's character
-// set, its letters as themselves or as their plain letters (on Windows: on a console as its code page reads, redirected to our pipe in
-// Windows-1252 whatever the locale), then the 400 by 400 window titled "Exemplo" with the
-// scene at rest.
+// set, its letters as themselves or as their plain letters (on Windows: on a console as its code page reads, redirected
+// to our pipe in Windows-1252 whatever the locale), then the 400 by 400 window titled "Exemplo" with the scene at rest.
 #include <cctype>
 #include <optional>
 #include <string>
@@ -91,16 +90,16 @@ TEST_P(CommandLine, OpensTheWindowAndWritesTheHelpOnce)
     EXPECT_TRUE(waitUntil([&] {
         program->readAvailable();
         return x_->findTopLevelWindow("Exemplo").has_value();
-    })) << "no window; the program wrote to stderr: " << program->standardError();
+    })) << "no window; the program wrote to stderr: "
+        << program->standardError();
     EXPECT_EQ(helpAsWritten(true), program->takeOutput(helpAsWritten(true).size(), eventTimeout));
     EXPECT_TRUE(program->isRunning());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLine,
-    ::testing::Values(CommandLineCase{"GlutDisplayOption", false, {"-display", "DISPLAY"}},
-                      CommandLineCase{"WordsOfNoMeaning", true, {"extra", "--words", "-x", ""}}),
-    [](const ::testing::TestParamInfo<CommandLineCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
+                         ::testing::Values(CommandLineCase{"GlutDisplayOption", false, {"-display", "DISPLAY"}},
+                                           CommandLineCase{"WordsOfNoMeaning", true, {"extra", "--words", "-x", ""}}),
+                         [](const ::testing::TestParamInfo<CommandLineCase> &info) { return info.param.name; });
 
 // Text as a terminal shows it: without spaces at the ends of lines, which it draws as blank
 // cells like the rest of the line and so does not send.
@@ -170,7 +169,8 @@ protected:
             console_->readAvailable();
             window_ = x_->findTopLevelWindow("Exemplo");
             return window_.has_value();
-        })) << "no window; the program wrote to stderr: " << console_->standardError();
+        })) << "no window; the program wrote to stderr: "
+            << console_->standardError();
         ASSERT_EQ(help_, terminalShows(help_));
     }
 

@@ -13,7 +13,7 @@
 // Xlib's own headers define macros (None, Bool, Status) that clash with GoogleTest, so
 // they stay inside x_display.cpp; these are the same types under names of our own.
 struct _XDisplay;
-using WindowId = unsigned long;  // Window
+using WindowId = unsigned long;   // Window
 using KeySymbol = unsigned long;  // KeySym; the XK_ constants of <X11/keysym.h> fit
 
 struct WindowGeometry {

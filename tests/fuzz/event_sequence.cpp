@@ -51,11 +51,13 @@ struct KindLayout {
 
 // In the order of the kind byte's value modulo 5.
 const KindLayout layouts[] = {
+    // clang-format off
     {EventKind::key, 1, 0},
     {EventKind::special, 0, 1},
     {EventKind::mouse, 0, 4},
     {EventKind::ticks, 1, 0},
     {EventKind::reshape, 0, 2},
+    // clang-format on
 };
 
 }  // namespace

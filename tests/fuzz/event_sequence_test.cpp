@@ -59,10 +59,10 @@ TEST(EventDecoding, ReadsEachKindWithItsOperands)
 {
     const std::vector<DecodingCase> cases = {
         {"a key, any byte", {0, '+', 5, 0xFF}, {"key 43", "key 255"}},
-        {"special keys, negative and huge", {1, 0xFF, 0xFF, 0xFF, 0xFF, 6, 0xFF, 0xFF, 0xFF, 0x7F},
+        {"special keys, negative and huge",
+         {1, 0xFF, 0xFF, 0xFF, 0xFF, 6, 0xFF, 0xFF, 0xFF, 0x7F},
          {"special -1", "special 2147483647"}},
-        {"a mouse event", {2, 2, 0, 0, 0, 1, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0x80},
-         {"mouse 2 1 16 -2147483648"}},
+        {"a mouse event", {2, 2, 0, 0, 0, 1, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0x80}, {"mouse 2 1 16 -2147483648"}},
         {"ticks", {3, 0, 8, 255}, {"ticks 0", "ticks 255"}},
         {"reshapes", {4, 0, 0, 0, 0, 0xFB, 0xFF, 0xFF, 0xFF}, {"reshape 0 -5"}},
         {"ESC ends the sequence", {0, 'a', 0, 27, 0, 'b'}, {"key 97"}},

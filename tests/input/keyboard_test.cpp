@@ -60,6 +60,7 @@ struct PlainKeyCase {
 // Keys without a meaning of their own: echoed with their byte unchanged, nothing else.
 TEST_F(KeyHandlers, KeysWithoutAMeaningAreEchoedAndChangeNothing)
 {
+    // clang-format off
     const std::vector<PlainKeyCase> cases = {
         {'a', "Carregou na tecla a\n"},
         {'Z', "Carregou na tecla Z\n"},
@@ -73,6 +74,7 @@ TEST_F(KeyHandlers, KeysWithoutAMeaningAreEchoedAndChangeNothing)
         {0, std::string("Carregou na tecla \0\n", 20)},
         {0xE7, "Carregou na tecla \xE7\n"},
     };
+    // clang-format on
     for (const PlainKeyCase &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.key));
         resetState();
@@ -185,8 +187,8 @@ TEST_F(KeyHandlers, FunctionKeysSetThePolygonModeWhichAResetKeeps)
         forgetRecordedCalls();
 
         EXPECT_EQ(pressSpecial(c.key), "Carregou na tecla especial " + std::to_string(c.key) + "\n");
-        EXPECT_EQ(recorded.calls,
-                  (std::vector<std::string>{"glPolygonMode(GL_FRONT_AND_BACK, " + c.mode + ")", "glutPostRedisplay()"}));
+        EXPECT_EQ(recorded.calls, (std::vector<std::string>{"glPolygonMode(GL_FRONT_AND_BACK, " + c.mode + ")",
+                                                            "glutPostRedisplay()"}));
     }
 
     forgetRecordedCalls();
@@ -197,11 +199,13 @@ TEST_F(KeyHandlers, FunctionKeysSetThePolygonModeWhichAResetKeeps)
 
 TEST_F(KeyHandlers, OtherSpecialKeysAreEchoedWithTheirCodesAndChangeNothing)
 {
+    // clang-format off
     const std::vector<int> keys = {
         GLUT_KEY_F5,   GLUT_KEY_F6, GLUT_KEY_F7,  GLUT_KEY_F8,       GLUT_KEY_F9,         GLUT_KEY_F10,
         GLUT_KEY_F11,  GLUT_KEY_F12, GLUT_KEY_LEFT, GLUT_KEY_UP,     GLUT_KEY_RIGHT,      GLUT_KEY_DOWN,
         GLUT_KEY_PAGE_UP, GLUT_KEY_HOME, GLUT_KEY_INSERT, 112 /* left Shift */, 117 /* right Alt */, -1, 100000,
     };
+    // clang-format on
     disturbScene();
     const SceneState before = sceneState;
     for (int key : keys) {

@@ -102,7 +102,8 @@ TEST_F(MouseHandler, ReleasesAndOtherButtonsAreEchoedAndChangeNothing)
 
 TEST_F(MouseHandler, AClickWritesAPressLineAndAReleaseLine)
 {
-    const std::string written = event(GLUT_MIDDLE_BUTTON, GLUT_DOWN, 310, 42) + event(GLUT_MIDDLE_BUTTON, GLUT_UP, 310, 42);
+    const std::string written =
+        event(GLUT_MIDDLE_BUTTON, GLUT_DOWN, 310, 42) + event(GLUT_MIDDLE_BUTTON, GLUT_UP, 310, 42);
 
     EXPECT_EQ(written, "Mouse button:1 state:0 coord:310 42\nMouse button:1 state:1 coord:310 42\n");
     EXPECT_TRUE(sceneState.rotating);

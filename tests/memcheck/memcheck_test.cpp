@@ -20,8 +20,7 @@ protected:
     {
         XServerTest::SetUp();
         program_ = std::make_unique<RunningProgram>(
-            VALGRIND_PATH,
-            std::vector<EnvironmentSetting>{{"DISPLAY", server_->displayName()}, {"LC_ALL", "C.UTF-8"}},
+            VALGRIND_PATH, std::vector<EnvironmentSetting>{{"DISPLAY", server_->displayName()}, {"LC_ALL", "C.UTF-8"}},
             std::vector<std::string>{"--tool=memcheck", "--error-exitcode=" + std::to_string(errorsFoundStatus),
                                      "--leak-check=no", "--num-callers=40",
                                      std::string("--suppressions=") + VALGRIND_SUPPRESSIONS, EXEMPLO_PATH});
@@ -75,9 +74,8 @@ TEST_F(Memcheck, FindsNoInvalidAccessOrUninitialisedValueInARun)
     x_->typeKey(XK_Escape);
     const auto status = program_->waitForExit(memcheckTimeout);
     ASSERT_TRUE(status) << "the program did not end on ESC under valgrind";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
-        << "wait status " << *status << "; valgrind wrote:\n"
-        << program_->standardError();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "wait status " << *status << "; valgrind wrote:\n"
+                                                                 << program_->standardError();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Writes a frame of the program, drawn by Mesa off-screen in the 400 x 400 window, as a
 // binary PPM. With the output alone it is the first frame, the picture the desktop icons are
-// made from (scripts/make-icons.sh, through scripts/draw-frame.sh). Given the figure's three angles and a number of ticks,
-// it is the frame after turning the figure so and letting the small cubes slide that many
-// ticks: the scene's picture in docs/architecture.md (scripts/make-scene-picture.sh).
+// made from (scripts/make-icons.sh, through scripts/draw-frame.sh). Given the figure's three angles and a number of
+// ticks, it is the frame after turning the figure so and letting the small cubes slide that many ticks: the scene's
+// picture in docs/architecture.md (scripts/make-scene-picture.sh).
 #include <GL/osmesa.h>
 
 #include <cstdint>

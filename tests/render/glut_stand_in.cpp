@@ -7,10 +7,6 @@ void glutSwapBuffers()
     glFinish();
 }
 
-void glutPostRedisplay()
-{
-}
+void glutPostRedisplay() {}
 
-void glutTimerFunc(unsigned int /*time*/, void (* /*callback*/)(int), int /*value*/)
-{
-}
+void glutTimerFunc(unsigned int /*time*/, void (* /*callback*/)(int), int /*value*/) {}

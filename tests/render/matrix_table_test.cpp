@@ -67,6 +67,7 @@ Step programOrtho(double w, double h)
 std::vector<Step> frameAt(double ax, double ay, double az, double size, double offset, double spin)
 {
     const double small = static_cast<float>(size * 0.3);
+    // clang-format off
     return {push,
             rotate(ax, 1, 0, 0), rotate(ay, 0, 1, 0), rotate(az, 0, 0, 1),
             push, scale(size, size, size), pop,
@@ -77,6 +78,7 @@ std::vector<Step> frameAt(double ax, double ay, double az, double size, double o
             push, translate(-3, -3, 0),
             rotate(ax, 1, 0, 0), rotate(ay, 0, 1, 0), rotate(az, 0, 0, 1),
             scale(0.5, 0.5, 0.5), pop};
+    // clang-format on
 }
 
 std::vector<Step> repeated(const std::vector<Step> &steps, int times)
@@ -113,7 +115,8 @@ const std::vector<TransformCase> &transformCases()
          {translate(1, 2, 3), rotate(50, 0, 1, 0), scale(2, 0.5, 1), rotate(-20, 1, 1, 0), translate(-0.5, 0.5, 10)}},
         {"TheProgramsViews",
          {mode(GL_PROJECTION), identity, programOrtho(400, 400), identity, programOrtho(800, 400), identity,
-          programOrtho(400, 800), identity, programOrtho(333, 777), identity, programOrtho(1, 4000), mode(GL_MODELVIEW)}},
+          programOrtho(400, 800), identity, programOrtho(333, 777), identity, programOrtho(1, 4000),
+          mode(GL_MODELVIEW)}},
         {"OrthoBoxes",
          {mode(GL_PROJECTION), ortho(-1, 1, -1, 1, -1, 1), identity, ortho(0, 640, 480, 0, 0.1, 100), identity,
           ortho(2, 3, -7, -6.5, 10, -10), ortho(-1e-3, 1e-3, -1e-3, 1e-3, -1e3, 1e3), mode(GL_MODELVIEW),
@@ -122,8 +125,8 @@ const std::vector<TransformCase> &transformCases()
          {mode(GL_PROJECTION), ortho(-5, 5, -5, 5, -10, 10), ortho(1, 1, -5, 5, -10, 10), ortho(-5, 5, 2, 2, -10, 10),
           ortho(-5, 5, -5, 5, 3, 3), mode(GL_MODELVIEW)}},
         {"TheProgramsFrame",
-         joined({frameAt(0, 0, 0, 1, 4, 0), frameAt(25, 325, 0, 1, 2.5, -75), frameAt(355, 5, 180, 2.0000002, 0.9000021, -155),
-                 frameAt(360, 90, 270, 0.29999992, 1, 5)})},
+         joined({frameAt(0, 0, 0, 1, 4, 0), frameAt(25, 325, 0, 1, 2.5, -75),
+                 frameAt(355, 5, 180, 2.0000002, 0.9000021, -155), frameAt(360, 90, 270, 0.29999992, 1, 5)})},
         {"NestedPushesAndPopsOnBothStacks",
          {translate(1, 0, 0), push, rotate(30, 0, 0, 1), push, scale(2, 2, 2), mode(GL_PROJECTION), push,
           ortho(-2, 2, -2, 2, -2, 2), push, identity, pop, mode(GL_MODELVIEW), pop, translate(0, 1, 0), pop,
@@ -133,8 +136,8 @@ const std::vector<TransformCase> &transformCases()
         {"APushOntoAFullStackChangesNothing",
          joined({repeated({push, rotate(7, 1, 2, 0)}, 40), repeated({pop}, 40), {translate(1, 1, 1)}})},
         {"TheTextureStackTakesCallsAndAModeOfNoStackIsRefused",
-         {mode(GL_PROJECTION), mode(GL_TEXTURE), ortho(-3, 3, -3, 3, -3, 3), push, mode(0x1234), translate(1, 1, 1), pop,
-          mode(GL_PROJECTION), ortho(-3, 3, -3, 3, -3, 3), mode(0x1234), translate(1, 1, 1), mode(GL_MODELVIEW)}},
+         {mode(GL_PROJECTION), mode(GL_TEXTURE), ortho(-3, 3, -3, 3, -3, 3), push, mode(0x1234), translate(1, 1, 1),
+          pop, mode(GL_PROJECTION), ortho(-3, 3, -3, 3, -3, 3), mode(0x1234), translate(1, 1, 1), mode(GL_MODELVIEW)}},
     };
     return cases;
 }
@@ -199,9 +202,8 @@ const float ulpsAllowed = 8;
     const float allowed = ulpsAllowed * FLT_EPSILON * largest;
     for (int i = 0; i < 16; ++i) {
         if (!(std::fabs(mesa[i] - layer[i]) <= allowed)) {
-            return ::testing::AssertionFailure()
-                   << which << " (row " << i % 4 << ", column " << i / 4 << "): Mesa " << mesa[i] << ", the layer "
-                   << layer[i] << ", allowed " << allowed;
+            return ::testing::AssertionFailure() << which << " (row " << i % 4 << ", column " << i / 4 << "): Mesa "
+                                                 << mesa[i] << ", the layer " << layer[i] << ", allowed " << allowed;
         }
     }
     return ::testing::AssertionSuccess();
@@ -223,8 +225,10 @@ protected:
         ASSERT_TRUE(OSMesaMakeCurrent(context, pixel, GL_UNSIGNED_BYTE, 1, 1));
         // Both start from identities on empty stacks, with the model-view stack current: the
         // layer's stacks live as long as the process, whatever ran before.
+        // clang-format off
         const std::vector<Step> fresh = joined({{mode(GL_PROJECTION)}, repeated({pop}, 40), {identity},
                                                 {mode(GL_MODELVIEW)}, repeated({pop}, 40), {identity}});
+        // clang-format on
         for (const Step &step : fresh) {
             apply(mesa, step);
             apply(layer, step);
@@ -258,4 +262,6 @@ TEST_P(MatrixTable, AgreesWithMesaAfterEveryCall)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transforms, MatrixTable, ::testing::ValuesIn(transformCases()),
-                         [](const ::testing::TestParamInfo<TransformCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TransformCase> &info) {
+                             return std::string(info.param.name);
+                         });

@@ -41,7 +41,7 @@ std::vector<std::pair<int, int>> pixelsOf(Spot spot, int x, int y)
     return {{x, y}};
 }
 
-} // namespace
+}  // namespace
 
 void OffscreenFrame::SetUp()
 {
@@ -99,7 +99,8 @@ Rgb OffscreenFrame::colourAt(int x, int y) const
     std::string found;
     for (const auto &[px, py] : pixelsOf(probe.spot, x, y)) {
         if (px < 0 || py < 0 || px >= width || py >= height)
-            return ::testing::AssertionFailure() << probe.what << ": (" << px << "," << py << ") lies outside the window";
+            return ::testing::AssertionFailure()
+                   << probe.what << ": (" << px << "," << py << ") lies outside the window";
         const Rgb actual = colourAt(px, py);
         for (const Rgb &colour : probe.accepted) {
             if (near(actual, colour))

@@ -72,8 +72,7 @@ void PrintTo(const QuarterTurn &turn, std::ostream *out)
     *out << turn.name;
 }
 
-class TurnedFrame : public OffscreenFrame, public ::testing::WithParamInterface<QuarterTurn> {
-};
+class TurnedFrame : public OffscreenFrame, public ::testing::WithParamInterface<QuarterTurn> {};
 
 TEST_P(TurnedFrame, ShowsTheFigureTurnedAndTheCornerTriadAlike)
 {

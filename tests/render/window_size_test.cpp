@@ -19,8 +19,7 @@ void PrintTo(const WindowShape &shape, std::ostream *out)
     *out << shape.width << "x" << shape.height;
 }
 
-class ResizedFrame : public OffscreenFrame, public ::testing::WithParamInterface<WindowShape> {
-};
+class ResizedFrame : public OffscreenFrame, public ::testing::WithParamInterface<WindowShape> {};
 
 TEST_P(ResizedFrame, KeepsFortyPixelsAUnitAroundTheWindowCentre)
 {
@@ -31,7 +30,9 @@ TEST_P(ResizedFrame, KeepsFortyPixelsAUnitAroundTheWindowCentre)
 
 INSTANTIATE_TEST_SUITE_P(WiderAndTaller, ResizedFrame,
                          ::testing::Values(WindowShape{"Wide800x400", 800, 400}, WindowShape{"Tall400x800", 400, 800}),
-                         [](const ::testing::TestParamInfo<WindowShape> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WindowShape> &info) {
+                             return std::string(info.param.name);
+                         });
 
 using ReshapeFrame = OffscreenFrame;
 

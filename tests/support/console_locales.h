@@ -36,7 +36,8 @@ inline const std::vector<ConsoleLocale> &consoleLocales()
         {"PortugueseUtf8", "LC_ALL", "pt_BR.UTF-8", true, utf8[0], utf8[1], utf8[2], utf8[3]},
         {"PortugueseLatin1", "LC_ALL", "pt_BR.ISO-8859-1", true, "\xE1", "\xE7", "\xE3", "\xE9"},
         // EUC-JP has the letters in JIS X 0212, three bytes each.
-        {"JapaneseEucJp", "LC_ALL", "ja_JP.EUC-JP", true, "\x8F\xAB\xA1", "\x8F\xAB\xAE", "\x8F\xAB\xAA", "\x8F\xAB\xB1"},
+        {"JapaneseEucJp", "LC_ALL", "ja_JP.EUC-JP", true, "\x8F\xAB\xA1", "\x8F\xAB\xAE", "\x8F\xAB\xAA",
+         "\x8F\xAB\xB1"},
         {"RussianKoi8R", "LC_ALL", "ru_RU.KOI8-R", true, "a", "c", "a", "e"},
         {"PolishLatin2", "LC_ALL", "pl_PL.ISO-8859-2", true, "\xE1", "\xE7", "a", "\xE9"},
         // Named but not installed: the name says UTF-8, as it does to the terminal.

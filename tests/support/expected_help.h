@@ -12,6 +12,7 @@ inline std::string expectedHelp(bool utf8)
     const std::string aAcute = utf8 ? "\xC3\xA1" : "\xE1";
     const std::string cCedilla = utf8 ? "\xC3\xA7" : "\xE7";
     const std::string aTilde = utf8 ? "\xC3\xA3" : "\xE3";
+    // clang-format off
     return "\n\nDesenho de um quadrado\n"
            "h,H - Ajuda \n"
            "F1  - Reiniciar \n"
@@ -24,14 +25,15 @@ inline std::string expectedHelp(bool utf8)
            "p,p - Iniciar/Parar movimento dos cubinhos\n"
            "ESC - Sair\n"
            "teclas do rato para iniciar/parar rota" + cCedilla + aTilde + "o e alternar eixos\n";
+    // clang-format on
 }
 
 // The help with á, ç and ã written as the given bytes.
 inline std::string helpWithLetters(const std::string &aAcute, const std::string &cCedilla, const std::string &aTilde)
 {
     std::string help = expectedHelp(true);
-    for (const auto &[utf8, bytes] : {std::pair<std::string, std::string>{"\xC3\xA1", aAcute}, {"\xC3\xA7", cCedilla},
-                                      {"\xC3\xA3", aTilde}}) {
+    for (const auto &[utf8, bytes] :
+         {std::pair<std::string, std::string>{"\xC3\xA1", aAcute}, {"\xC3\xA7", cCedilla}, {"\xC3\xA3", aTilde}}) {
         const std::size_t at = help.find(utf8);
         help.replace(at, utf8.size(), bytes);
     }

@@ -37,7 +37,8 @@ void glutPostRedisplay()
 void glutTimerFunc(unsigned int time, void (*callback)(int), int value)
 {
     const std::string name = callback == timerTick ? "timerTick" : "another function";
-    recorded.calls.push_back("glutTimerFunc(" + std::to_string(time) + ", " + name + ", " + std::to_string(value) + ")");
+    recorded.calls.push_back("glutTimerFunc(" + std::to_string(time) + ", " + name + ", " + std::to_string(value) +
+                             ")");
 }
 
 void glPolygonMode(GLenum face, GLenum mode)
