@@ -25,7 +25,8 @@ void exitUnlessADisplayIsNamed(int argc, char **argv)
     const char *display = std::getenv("DISPLAY");
     if ((display != nullptr && *display != 0) || hasDisplayOption(argc, argv))
         return;
-    std::fputs(noDisplayMessage, stderr);
+    // Nothing more can be done if standard error takes nothing: the status says it all.
+    static_cast<void>(std::fputs(noDisplayMessage, stderr));
     std::exit(1);
 }
 

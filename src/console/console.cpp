@@ -25,8 +25,9 @@ static const char *const helpLines[] = {
 void configureConsole()
 {
     // A pipe or a file would otherwise get block buffering, and lines would arrive late
-    // or be lost when the program is ended from outside.
-    std::setvbuf(stdout, nullptr, lineBufferingMode(), BUFSIZ);
+    // or be lost when the program is ended from outside. With a valid mode, before anything
+    // is written, setvbuf does not fail.
+    static_cast<void>(std::setvbuf(stdout, nullptr, lineBufferingMode(), BUFSIZ));
     chooseConsoleEncoding();
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,15 @@
 
 static ConsoleEncoding consoleEncoding = ConsoleEncoding::windows1252;
 
-// The conversion to the terminal's character set, for the sets that only it can write.
-static iconv_t toTerminalCharset = reinterpret_cast<iconv_t>(-1);
+// The conversion to the terminal's character set, for the sets that only it can write; none
+// where iconv has no conversion to that set.
+static std::optional<iconv_t> toTerminalCharset;
+
+// iconv_open's and iconv's way of saying they failed: (iconv_t)-1 and (size_t)-1.
+static bool failed(iconv_t conversion)
+{
+    return reinterpret_cast<std::intptr_t>(conversion) == -1;
+}
 
 void openClosedStandardStreams()
 {
@@ -46,30 +54,36 @@ static ConsoleEncoding terminalEncoding()
     if (std::setlocale(LC_CTYPE, "") == nullptr)
         return encodingForLocaleName(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     const std::string codeset = nl_langinfo(CODESET);
-    std::setlocale(LC_CTYPE, "C");
+    // "C" is always there: this cannot fail.
+    static_cast<void>(std::setlocale(LC_CTYPE, "C"));
     const ConsoleEncoding encoding = encodingForCodeset(codeset.c_str());
     if (encoding == ConsoleEncoding::localeCharset) {
-        if (toTerminalCharset != reinterpret_cast<iconv_t>(-1))
-            iconv_close(toTerminalCharset);
-        toTerminalCharset = iconv_open(codeset.c_str(), "WCHAR_T");
+        if (toTerminalCharset)
+            iconv_close(*toTerminalCharset);
+        // From UTF-8, which needs no locale: from WCHAR_T, GNU libiconv (the iconv of the other
+        // Unix systems) would convert through the program's locale, "C" by now, and only ASCII
+        // would come out.
+        const iconv_t conversion = iconv_open(codeset.c_str(), "UTF-8");
+        toTerminalCharset = failed(conversion) ? std::nullopt : std::optional<iconv_t>(conversion);
     }
     return encoding;
 }
 
 static std::optional<std::string> inTerminalCharset(char32_t character)
 {
-    if (toTerminalCharset == reinterpret_cast<iconv_t>(-1))
+    if (!toTerminalCharset)
         return std::nullopt;
-    wchar_t wide = static_cast<wchar_t>(character);
+    std::string utf8 = utf8Text(character);
     char bytes[16];
-    char *from = reinterpret_cast<char *>(&wide);
+    char *from = utf8.data();
     char *to = bytes;
-    std::size_t fromLeft = sizeof wide;
+    std::size_t fromLeft = utf8.size();
     std::size_t toLeft = sizeof bytes;
+    const auto conversionFailed = static_cast<std::size_t>(-1);
     // From the initial shift state, and back to it after the character.
-    iconv(toTerminalCharset, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(toTerminalCharset, &from, &fromLeft, &to, &toLeft) == static_cast<std::size_t>(-1) ||
-        iconv(toTerminalCharset, nullptr, nullptr, &to, &toLeft) == static_cast<std::size_t>(-1))
+    iconv(*toTerminalCharset, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(*toTerminalCharset, &from, &fromLeft, &to, &toLeft) == conversionFailed ||
+        iconv(*toTerminalCharset, nullptr, nullptr, &to, &toLeft) == conversionFailed)
         return std::nullopt;
     return std::string(bytes, sizeof bytes - toLeft);
 }
@@ -87,5 +101,7 @@ void chooseConsoleEncoding()
 void writeConsoleText(std::string_view windows1252Text)
 {
     const std::string bytes = encodeText(windows1252Text, consoleEncoding, inTerminalCharset);
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    // A console that takes no more (a pipe closed at its other end) loses the text, as it
+    // loses printf's lines; the program goes on as before.
+    static_cast<void>(std::fwrite(bytes.data(), 1, bytes.size(), stdout));
 }

@@ -53,7 +53,8 @@ void writeConsoleText(std::string_view windows1252Text)
 {
     if (!textGoesToConsole) {
         const std::string bytes = encodeText(windows1252Text, consoleEncoding);
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        // A pipe closed at its other end loses the text, as it loses printf's lines.
+        static_cast<void>(std::fwrite(bytes.data(), 1, bytes.size(), stdout));
         return;
     }
     // Straight to the console, so whatever printf has buffered must go first.

@@ -103,7 +103,7 @@ char32_t windows1252Character(unsigned char byte)
     return byte >= 0x80 && byte < 0xA0 ? windows1252Upper[byte - 0x80] : byte;
 }
 
-static std::string inUtf8(char32_t character)
+std::string utf8Text(char32_t character)
 {
     std::string out;
     if (character < 0x80) {
@@ -146,7 +146,7 @@ static std::optional<std::string> inConsolesSet(char32_t character, ConsoleEncod
     switch (encoding) {
     case ConsoleEncoding::utf8:
     case ConsoleEncoding::wideCharacters:
-        return inUtf8(character);
+        return utf8Text(character);
     case ConsoleEncoding::codePage850:
         return inCodePage850(character);
     case ConsoleEncoding::localeCharset:

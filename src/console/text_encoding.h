@@ -3,12 +3,13 @@
 // that encoding.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-enum class ConsoleEncoding {
+enum class ConsoleEncoding : std::uint8_t {
     windows1252,     // the bytes as the program keeps them: the C locale, a pipe on Windows
     utf8,            // a UTF-8 terminal, a Windows console on code page 65001, the web page
     codePage850,     // a Windows console on the Portuguese default, 850
@@ -32,6 +33,9 @@ ConsoleEncoding encodingForCodeset(const char *codeset);
 // is set (null or empty is unset) gives UTF-8 where its name says UTF-8 or utf8, as
 // terminals read it; otherwise the bytes as kept.
 ConsoleEncoding encodingForLocaleName(const char *lcAll, const char *lcCtype, const char *lang);
+
+// A character's UTF-8 bytes.
+std::string utf8Text(char32_t character);
 
 // The Unicode character of a Windows-1252 byte; the five bytes it leaves undefined stand for
 // the control characters of the same number, as Windows converts them.

@@ -23,28 +23,37 @@ static const float cornerTriadX = -3.0f;
 static const float cornerTriadY = -3.0f;
 static const double smallCubeScale = 0.3;
 
-static void drawFace(const float a[3], const float b[3], const float c[3], const float d[3], const float colour[3])
+// A face of the cube: its four corners in cubeVertices, wound counter-clockwise as seen from
+// outside the cube, and its one colour.
+struct CubeFace {
+    int corners[4];
+    const float *colour;
+};
+
+// In the order they are drawn: where two faces meet at the same depth, the first keeps the pixel.
+static const CubeFace cubeFaces[] = {
+    {{1, 0, 3, 2}, cyan},     // back
+    {{2, 3, 7, 6}, red},      // top
+    {{3, 0, 4, 7}, yellow},   // left
+    {{6, 5, 1, 2}, green},    // right
+    {{4, 5, 6, 7}, magenta},  // front
+    {{5, 4, 0, 1}, blue},     // bottom
+};
+
+static void drawFace(const CubeFace &face)
 {
     glBegin(GL_POLYGON);
     // One colour before the vertices: every face is flat.
-    glColor3fv(colour);
-    glVertex3fv(a);
-    glVertex3fv(b);
-    glVertex3fv(c);
-    glVertex3fv(d);
+    glColor3fv(face.colour);
+    for (const int corner : face.corners)
+        glVertex3fv(cubeVertices[corner]);
     glEnd();
 }
 
-// Each face is wound counter-clockwise as seen from outside the cube.
 static void drawCube()
 {
-    const float(*v)[3] = cubeVertices;
-    drawFace(v[1], v[0], v[3], v[2], cyan);     // back
-    drawFace(v[2], v[3], v[7], v[6], red);      // top
-    drawFace(v[3], v[0], v[4], v[7], yellow);   // left
-    drawFace(v[6], v[5], v[1], v[2], green);    // right
-    drawFace(v[4], v[5], v[6], v[7], magenta);  // front
-    drawFace(v[5], v[4], v[0], v[1], blue);     // bottom
+    for (const CubeFace &face : cubeFaces)
+        drawFace(face);
 }
 
 static void drawAxisLine(float x, float y, float z, const float colour[3])

@@ -62,7 +62,8 @@ bool isDeadKey(KeySym keysym)
 bool isFunctionKey(KeySym keysym)
 {
     const bool functionRange = keysym >= 0xFE00 && keysym <= 0xFFFF;
-    return functionRange && !IsModifierKey(keysym) && !isDeadKey(keysym) && keysym != XK_Multi_key;
+    const bool composes = IsModifierKey(keysym) || isDeadKey(keysym) || keysym == XK_Multi_key;
+    return functionRange && !composes;
 }
 
 void cancelComposition(XIC context)

@@ -66,7 +66,7 @@ TEST_P(Console, TheProgramsOwnLocaleStaysC)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, Console, ::testing::ValuesIn(consoleLocales()),
-                         [](const ::testing::TestParamInfo<ConsoleLocale> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ConsoleLocale> &tested) { return tested.param.name; });
 
 TEST(ConsoleDeathTest, EveryLineIsOutBeforeTheProgramIsKilled)
 {

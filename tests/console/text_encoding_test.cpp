@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConsoleCase{"RedirectedCodePage850", false, 850, ConsoleEncoding::windows1252},
                       ConsoleCase{"RedirectedCodePage65001", false, 65001, ConsoleEncoding::windows1252},
                       ConsoleCase{"RedirectedNoCodePage", false, 0, ConsoleEncoding::windows1252}),
-    [](const ::testing::TestParamInfo<ConsoleCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ConsoleCase> &tested) { return tested.param.name; });
 
 struct CodesetCase {
     const char *name;
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Codesets, UnixCodeset,
                                            CodesetCase{"EucJp", "EUC-JP", ConsoleEncoding::localeCharset},
                                            CodesetCase{"Koi8R", "KOI8-R", ConsoleEncoding::localeCharset},
                                            CodesetCase{"NoCodeset", nullptr, ConsoleEncoding::windows1252}),
-                         [](const ::testing::TestParamInfo<CodesetCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CodesetCase> &tested) { return tested.param.name; });
 
 // A locale that is named but not installed: the first variable set decides by its name.
 struct LocaleNameCase {
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleNameCase{"EmptyIsUnset", "", "", "fr_FR.UTF-8", ConsoleEncoding::utf8},
         LocaleNameCase{"Latin1Name", nullptr, "pt_BR.ISO-8859-1", "en_US.UTF-8", ConsoleEncoding::windows1252},
         LocaleNameCase{"NothingSet", nullptr, nullptr, nullptr, ConsoleEncoding::windows1252}),
-    [](const ::testing::TestParamInfo<LocaleNameCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LocaleNameCase> &tested) { return tested.param.name; });
 
 // The two help lines with accented letters, as the help keeps them.
 const char *const variablesLine = "i,I - Reiniciar Vari\xE1veis\n";
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BytesCase{"CharacterSetWithoutThem", ConsoleEncoding::localeCharset,
                                 "i,I - Reiniciar Variaveis\n",
                                 "teclas do rato para iniciar/parar rotacao e alternar eixos\n"}),
-    [](const ::testing::TestParamInfo<BytesCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BytesCase> &tested) { return tested.param.name; });
 
 TEST(ConsoleText, AsciiAndControlCharactersAreWrittenUnchangedInEveryEncoding)
 {

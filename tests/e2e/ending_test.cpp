@@ -133,7 +133,7 @@ TEST_P(EndingOnASignal, LosesNoLineWrittenBeforeIt)
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingOnASignal,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT}),
-                         [](const ::testing::TestParamInfo<SignalCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SignalCase> &tested) { return tested.param.name; });
 
 // A display number nobody serves: neither its socket nor its lock file exists.
 static std::string unusedDisplay()
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoDisplayCase{"Unset", std::nullopt, {}, false}, NoDisplayCase{"Empty", "", {}, false},
                       NoDisplayCase{"NobodyServes", "UNUSED", {}, true},
                       NoDisplayCase{"OptionNamesOneNobodyServes", std::nullopt, {"-display", "UNUSED"}, true}),
-    [](const ::testing::TestParamInfo<NoDisplayCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<NoDisplayCase> &tested) { return tested.param.name; });
 
 // The server is there but offers no OpenGL: GLUT says why and ends the program before
 // the window, and so before the help.

@@ -88,7 +88,7 @@ TEST_P(KeyEcho, EachKeyIsEchoedExactlyAndNothingElseIsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyEcho, ::testing::ValuesIn(keyGroups()),
-                         [](const ::testing::TestParamInfo<KeyGroup> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<KeyGroup> &tested) { return tested.param.name; });
 
 // ç, é and ã typed on a Portuguese keyboard, on a console in each locale
 // (tests/support/console_locales.h): each is echoed as that console shows the letter, since GLUT
@@ -116,7 +116,7 @@ TEST_P(LettersInEachConsole, AreEchoedAsTheLettersTyped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LettersInEachConsole, ::testing::ValuesIn(consoleLocales()),
-                         [](const ::testing::TestParamInfo<ConsoleLocale> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ConsoleLocale> &tested) { return tested.param.name; });
 
 // The euro sign and Cyrillic letters have no Latin-1 byte. On X11 the program's C locale makes
 // X's lookup give GLUT no character for them, and GLUT has no special code for them either, so
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyEchoOfOtherScripts,
                          ::testing::Values(KeyOfOtherScript{"EuroSignOnAPortugueseKeyboard", "pt", XK_EuroSign, '\x80'},
                                            KeyOfOtherScript{"CyrillicLetterOnARussianKeyboard", "ru", XK_Cyrillic_de,
                                                             '?'}),
-                         [](const ::testing::TestParamInfo<KeyOfOtherScript> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<KeyOfOtherScript> &tested) { return tested.param.name; });
 
 // ---- keys typed on real keyboard layouts (tests/data/keyboard_layouts.txt) ----
 
@@ -285,8 +285,8 @@ TEST_P(KeysOnALayout, AFunctionKeyAfterADeadKeyIsNotLostAndEscEndsTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, KeysOnALayout, ::testing::ValuesIn(keyboardLayouts()),
-                         [](const ::testing::TestParamInfo<KeyboardLayout> &info) {
-                             return testNameOf(info.param.name);
+                         [](const ::testing::TestParamInfo<KeyboardLayout> &tested) {
+                             return testNameOf(tested.param.name);
                          });
 
 // What X's input method does with a dead key and what follows it, on a Portuguese keyboard:

@@ -44,4 +44,4 @@ TEST_P(PolygonMode, ShowsAtOnceSurvivesAResetAndF2FillsTheFacesAgain)
 INSTANTIATE_TEST_SUITE_P(Modes, PolygonMode,
                          ::testing::Values(PolygonModeCase{"F3Outlines", XK_F3, 3, outlineProbes},
                                            PolygonModeCase{"F4Points", XK_F4, 4, pointProbes}),
-                         [](const ::testing::TestParamInfo<PolygonModeCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PolygonModeCase> &tested) { return tested.param.name; });

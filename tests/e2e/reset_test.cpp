@@ -50,4 +50,4 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ResetCase{"LowerCaseI", XK_i, {"Carregou na tecla i"}},
                       ResetCase{"UpperCaseI", XK_I, {"Carregou na tecla especial 112", "Carregou na tecla I"}},
                       ResetCase{"F1", XK_F1, {"Carregou na tecla especial 1"}}),
-    [](const ::testing::TestParamInfo<ResetCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ResetCase> &tested) { return tested.param.name; });

@@ -37,6 +37,6 @@ TEST_P(Resize, KeepsFortyPixelsAUnitAroundTheWindowCentre)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Resize, ::testing::Values(WindowSize{800, 400}, WindowSize{400, 800}),
-                         [](const ::testing::TestParamInfo<WindowSize> &info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         [](const ::testing::TestParamInfo<WindowSize> &tested) {
+                             return std::to_string(tested.param.width) + "x" + std::to_string(tested.param.height);
                          });

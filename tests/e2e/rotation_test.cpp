@@ -233,7 +233,7 @@ TEST_P(RotationAboutEachAxis, StartsWithItsButtonAndStopsWithASecondPressWhereIt
 }
 
 INSTANTIATE_TEST_SUITE_P(Axes, RotationAboutEachAxis, ::testing::Values(aboutX(), aboutY(), aboutZ()),
-                         [](const ::testing::TestParamInfo<AxisCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<AxisCase> &tested) { return tested.param.name; });
 
 using RotationSwitch = TurningTest;
 

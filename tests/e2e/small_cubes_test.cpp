@@ -137,4 +137,4 @@ TEST_P(SmallCubesPause, StopsWhereTheyAreAndResumeTheSameLeg)
 INSTANTIATE_TEST_SUITE_P(Legs, SmallCubesPause,
                          ::testing::Values(PauseCase{"OnTheWayIn", 10, XK_p, 'p', XK_P, 'P'},
                                            PauseCase{"OnTheWayOut", 40, XK_P, 'P', XK_p, 'p'}),
-                         [](const ::testing::TestParamInfo<PauseCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PauseCase> &tested) { return tested.param.name; });

@@ -35,4 +35,4 @@ INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreams,
                          ::testing::Values(ClosedStreamsCase{"Output", {STDOUT_FILENO}},
                                            ClosedStreamsCase{"All", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}},
                                            ClosedStreamsCase{"InputAndError", {STDIN_FILENO, STDERR_FILENO}}),
-                         [](const ::testing::TestParamInfo<ClosedStreamsCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ClosedStreamsCase> &tested) { return tested.param.name; });

@@ -32,7 +32,7 @@ TEST_P(HelpAtStart, IsWrittenExactlyOnceInTheTerminalsCharacterSet)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, HelpAtStart, ::testing::ValuesIn(consoleLocales()),
-                         [](const ::testing::TestParamInfo<ConsoleLocale> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ConsoleLocale> &tested) { return tested.param.name; });
 
 TEST_F(Startup, OpensA400By400WindowTitledExemploAtTheTopLeft)
 {
@@ -99,7 +99,7 @@ TEST_P(CommandLine, OpensTheWindowAndWritesTheHelpOnce)
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
                          ::testing::Values(CommandLineCase{"GlutDisplayOption", false, {"-display", "DISPLAY"}},
                                            CommandLineCase{"WordsOfNoMeaning", true, {"extra", "--words", "-x", ""}}),
-                         [](const ::testing::TestParamInfo<CommandLineCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CommandLineCase> &tested) { return tested.param.name; });
 
 // Text as a terminal shows it: without spaces at the ends of lines, which it draws as blank
 // cells like the rest of the line and so does not send.
@@ -227,6 +227,6 @@ TEST_P(HelpOnAConsole, LettersTypedBeyondAsciiReadRightInTheConsolesCodePage)
 INSTANTIATE_TEST_SUITE_P(CodePages, HelpOnAConsole,
                          ::testing::Values(CodePageCase{437, "\xE2\x82\xAC"}, CodePageCase{850, "?"},
                                            CodePageCase{1252, "\xE2\x82\xAC"}, CodePageCase{65001, "\xE2\x82\xAC"}),
-                         [](const ::testing::TestParamInfo<CodePageCase> &info) {
-                             return "CodePage" + std::to_string(info.param.codePage);
+                         [](const ::testing::TestParamInfo<CodePageCase> &tested) {
+                             return "CodePage" + std::to_string(tested.param.codePage);
                          });

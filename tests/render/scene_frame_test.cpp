@@ -134,4 +134,4 @@ INSTANTIATE_TEST_SUITE_P(
                         {"nothing above the corner, left column", 79, 310, pixel, {black}},
                         {"nothing above the corner, right column", 80, 310, pixel, {black}},
                     }}),
-    [](const ::testing::TestParamInfo<QuarterTurn> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<QuarterTurn> &tested) { return std::string(tested.param.name); });

@@ -30,8 +30,8 @@ TEST_P(ResizedFrame, KeepsFortyPixelsAUnitAroundTheWindowCentre)
 
 INSTANTIATE_TEST_SUITE_P(WiderAndTaller, ResizedFrame,
                          ::testing::Values(WindowShape{"Wide800x400", 800, 400}, WindowShape{"Tall400x800", 400, 800}),
-                         [](const ::testing::TestParamInfo<WindowShape> &info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WindowShape> &tested) {
+                             return std::string(tested.param.name);
                          });
 
 using ReshapeFrame = OffscreenFrame;
