@@ -113,7 +113,7 @@ start_watched() {
     "$watcher" "$watched_x" "$watched_y" "$colour" "$startup_timeout" >"$work/watch" &
     watcher_pid=$!
     exec 4<"$work/watch"
-    read -r line <&4 && [ "$line" = ready ] || fail "the start-up watcher could not watch the screen"
+    { read -r line <&4 && [ "$line" = ready ]; } || fail "the start-up watcher could not watch the screen"
     launched=$EPOCHREALTIME
     "$@" >"$work/$name.out" 2>&1 4<&- &
     started_pid=$!
@@ -198,7 +198,7 @@ record() {
 stop_both() {
     kill "$program_pid" "$floor_pid"
     wait "$program_pid" "$floor_pid" 2>/dev/null || true
-    program_pid= floor_pid=
+    program_pid='' floor_pid=''
 }
 
 # --- The rounds: program and floor at once, which one starts first taking turns ------------
@@ -275,6 +275,8 @@ stats() {
 spread() {
     local median low high
     read -r median low high < <(stats)
+    # The caller's format, once for each of the three numbers.
+    # shellcheck disable=SC2059
     printf "$1 [$1–$1]" "$median" "$low" "$high"
 }
 

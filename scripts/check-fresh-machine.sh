@@ -62,7 +62,8 @@ flock -n 9 || { echo "Waiting for another check of $release to end"; flock 9; }
 # Each run's logs in a folder of its own; the last five runs of a release are kept.
 logs=$cache/fresh-machine/$release-$(date -u +%Y%m%dT%H%M%SZ)
 mkdir -p "$logs"
-ls -d "$cache/fresh-machine/$release-"* | head -n -5 | xargs -r rm -rf
+runs=("$cache/fresh-machine/$release-"*)
+[ ${#runs[@]} -le 5 ] || rm -rf "${runs[@]:0:${#runs[@]}-5}"
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/exemplo-fresh-$release.XXXXXX")
 
 phase_pid=
@@ -207,7 +208,7 @@ check_tour() {
     local log=$1 gif transcript
     gif=$(sed -n 's/^GIF: *//p' "$log" | tail -n 1)
     transcript=$(sed -n 's/^Transcript: *//p' "$log" | tail -n 1)
-    [ -n "$gif" ] && [ -n "$transcript" ] || { echo "the run command named no GIF or transcript"; return 1; }
+    { [ -n "$gif" ] && [ -n "$transcript" ]; } || { echo "the run command named no GIF or transcript"; return 1; }
     [ "$(head -c 6 "$root$gif")" = GIF89a ] || { echo "$gif is not a GIF"; return 1; }
     grep -q 'Desenho de um quadrado' "$root$transcript" || { echo "$transcript holds no help"; return 1; }
     echo "GIF $gif ($(stat -c %s "$root$gif") bytes), transcript $transcript"
@@ -223,7 +224,7 @@ check_missing_test_packages() {
     fi
     echo "$out"
     as_user "rm -rf /tmp/exemplo-tests-configure"
-    grep -q 'libgtest-dev' <<<"$out" && grep -q -- '-DEXEMPLO_BUILD_TESTS=OFF' <<<"$out" ||
+    { grep -q 'libgtest-dev' <<<"$out" && grep -q -- '-DEXEMPLO_BUILD_TESTS=OFF' <<<"$out"; } ||
         { echo "the configure step did not name the missing packages and -DEXEMPLO_BUILD_TESTS=OFF"; return 1; }
 }
 
@@ -273,7 +274,7 @@ timed tests-name-missing-packages check_missing_test_packages
 run_phase test-command "$test_command"
 # Every CTest run of the test command, and their sum as the closing line.
 ctest_runs=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/$(printf '%02d' "$phase_number")-test-command.log")
-sed 's/^/   ctest: /' <<<"$ctest_runs"
+awk '{ print "   ctest: " $0 }' <<<"$ctest_runs"
 read -r tests_passed tests_failed < <(awk '{ failed += $4; passed += $NF - $4 } END { print passed + 0, failed + 0 }' <<<"$ctest_runs")
 # sudo notes its first use in the home of a user of group sudo; that is sudo's, not the commands'.
 timed user-wrote-nothing-else written_outside "$user" "$logs/paths-before-user" "$clone" "$home/.cache" /tmp \

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the web scripts: what Debian's emcc needs around it. Its Python finds the
 # JavaScript parser (node-acorn) through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -1,7 +1,13 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run programs in a private X server (tour.sh, bench.sh).
 # Such a script keeps its temporary files in $work, names the variables that hold its
 # background processes' ids in background_pid_names, and defines fail; on any exit, a
 # signal included, those processes are ended and $work is removed.
+
+# Both set by the script that sources this one, before it does.
+: "${work:?}"
+# shellcheck disable=SC2154
+: "${background_pid_names[@]:?}"
 
 end_background_processes() {
     local name
@@ -26,6 +32,7 @@ start_private_x() {
     local display_number
     mkfifo "$work/displayfd"
     Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp "${@:3}" 3>"$work/displayfd" 2>"$work/xvfb.log" &
+    # shellcheck disable=SC2034 # read through background_pid_names by the script that sources this one
     xvfb_pid=$!
     if ! read -r -t "$2" display_number <"$work/displayfd" || [ -z "$display_number" ]; then
         cat "$work/xvfb.log" >&2

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 fuzz_seconds=${1:-60}
-build=build-asan
+build='build-asan'
 reports="$PWD/$build/sanitizer-reports"
 fuzz_work="$PWD/$build/fuzz"
 

@@ -97,6 +97,8 @@ known_labels() {
 named_labels() {
     local page=$1
     {
+        # The backquotes are Markdown's, matched as they stand.
+        # shellcheck disable=SC2016
         prose "$page" | sed -E 's/^[0-9]+: //' | awk 'NF { $1 = $1; text = text " " $0; next } { print text; text = "" } END { print text }' |
             grep -oE '[Ll]abels?:? (`[A-Za-z0-9_-]+`((, and |, | and | or |, or )`[A-Za-z0-9_-]+`)*)' |
             grep -oE '`[A-Za-z0-9_-]+`' | tr -d '`'
@@ -116,7 +118,7 @@ check_labels() {
         page=${named%%: *}
         label=${named#*: }
         grep -qxF -- "$label" <<<"$known" ||
-            problem "$page: the label '$label' is given to no test (labels: $(echo $known))"
+            problem "$page: the label '$label' is given to no test (labels: $(tr '\n' ' ' <<<"$known"))"
     done < <(for page in "${pages[@]}"; do named_labels "$page"; done | sort -u)
 }
 

@@ -16,7 +16,7 @@ create)
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     # No window is needed to set the prefix up, and none must appear on a real screen.
-    DISPLAY= wineboot --init
+    DISPLAY='' wineboot --init
     # The prefix is ready once the server that wrote it has gone.
     wineserver --wait
     ;;

@@ -107,11 +107,11 @@ depends_on_what_it_links() {
         owners=$(dpkg-query -S "*/$(basename "$(dirname "$path")")/$soname" 2>/dev/null |
             sed 's/: .*//' | tr ',' '\n' | sed 's/^ *//; s/:.*$//' | sort -u)
         [ -n "$owners" ] || { echo "  no package holds $path" >&2; ok=1; continue; }
-        linked+=($owners)
+        mapfile -t -O "${#linked[@]}" linked <<<"$owners"
     done < <(objdump -p "$binary" | awk '$1 == "NEEDED" && $2 !~ /^ld-linux/ { print $2 }')
     local wanted declared
     wanted=$(printf '%s\n' "${linked[@]}" | sort -u)
-    declared=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g; s/:any$//' | grep -v '^$' | sort -u)
+    declared=$(dpkg-deb -f "$deb" Depends | sed 's/[,|]/\n/g' | sed 's/(.*//; s/[[:space:]]//g; s/:any$//' | grep -v '^$' | sort -u)
     echo "  Depends: $(dpkg-deb -f "$deb" Depends)"
     local package
     for package in $(comm -23 <(echo "$wanted") <(echo "$declared")); do
@@ -197,7 +197,7 @@ apt_get update >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get
 apt_get install -y "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get could not install the package"; }
 installed_packages >"$work/after"
 comm -13 "$work/before" "$work/after" | grep -vx exemplo >"$work/pulled" || true
-echo "apt brought with it $(wc -l <"$work/pulled") packages:" $(cat "$work/pulled")
+echo "apt brought with it $(wc -l <"$work/pulled") packages: $(tr '\n' ' ' <"$work/pulled")"
 
 # What apt may pull for exemplo: its dependencies and theirs, with what they recommend.
 pulls_only_its_dependencies() {
@@ -205,7 +205,7 @@ pulls_only_its_dependencies() {
         sed -n 's/^ *[|]*[A-Za-z]*: <*\([^>]*\)>*$/\1/p; s/^\([^ ].*\)$/\1/p' | sed 's/:.*$//' | sort -u >"$work/closure"
     local stray
     stray=$(comm -23 "$work/pulled" "$work/closure")
-    [ -z "$stray" ] || { echo "  apt installed packages that exemplo does not need:" $stray >&2; return 1; }
+    [ -z "$stray" ] || { echo "  apt installed packages that exemplo does not need: $(tr '\n' ' ' <<<"$stray")" >&2; return 1; }
 }
 check "apt brought only exemplo's dependencies" pulls_only_its_dependencies
 
@@ -226,7 +226,7 @@ check "exemplo from the PATH opens its window and writes its help (start-up test
 
 shows_its_manual_page() {
     MANWIDTH=80 man -P cat 6 exemplo >"$work/man-installed.txt" 2>&1 || { cat "$work/man-installed.txt" >&2; return 1; }
-    grep -q '^EXEMPLO(6)' "$work/man-installed.txt" && grep -Eq '^ +exemplo +- +a +coloured +cube' "$work/man-installed.txt" ||
+    { grep -q '^EXEMPLO(6)' "$work/man-installed.txt" && grep -Eq '^ +exemplo +- +a +coloured +cube' "$work/man-installed.txt"; } ||
         { head -n 12 "$work/man-installed.txt" >&2; return 1; }
 }
 check "man 6 exemplo shows the page" shows_its_manual_page
@@ -239,7 +239,7 @@ apt_get remove -y exemplo >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fa
 nothing_left() {
     local path ok=0
     while read -r path; do
-        [ ! -e "$path" ] && [ ! -L "$path" ] || { echo "  $path is still there" >&2; ok=1; }
+        { [ ! -e "$path" ] && [ ! -L "$path" ]; } || { echo "  $path is still there" >&2; ok=1; }
     done <"$1"
     return $ok
 }
@@ -268,7 +268,7 @@ check "purging leaves no trace in dpkg's records nor any of its own folders" pur
 marked_automatic() {
     local stray
     stray=$(comm -23 "$work/pulled" <(apt-mark showauto | sort))
-    [ -z "$stray" ] || { echo "  apt keeps these as if asked for:" $stray >&2; return 1; }
+    [ -z "$stray" ] || { echo "  apt keeps these as if asked for: $(tr '\n' ' ' <<<"$stray")" >&2; return 1; }
 }
 check "what apt brought goes with apt-get autoremove" marked_automatic
 

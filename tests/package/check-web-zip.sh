@@ -16,7 +16,7 @@ fail() {
 }
 
 top=$(cd "$folder" && ls -A)
-[ "$(wc -l <<<"$top")" -eq 1 ] && [ -d "$folder/$top" ] || fail "the archive does not hold one folder but: $top"
+{ [ "$(wc -l <<<"$top")" -eq 1 ] && [ -d "$folder/$top" ]; } || fail "the archive does not hold one folder but: $top"
 [ -f "$folder/$top/index.html" ] || fail "$top holds no index.html"
 for pair in LICENSE:LICENSE.txt packaging/web/THIRD-PARTY-NOTICES.txt:THIRD-PARTY-NOTICES.txt; do
     cmp -s "$folder/$top/${pair##*:}" "$source_dir/${pair%%:*}" || fail "$top has no ${pair##*:} that is ${pair%%:*} of the sources"

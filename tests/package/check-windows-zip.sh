@@ -16,10 +16,10 @@ fail() {
 }
 
 top=$(cd "$folder" && ls -A)
-[ "$(wc -l <<<"$top")" -eq 1 ] && [ -d "$folder/$top" ] || fail "the archive does not hold one folder but: $top"
+{ [ "$(wc -l <<<"$top")" -eq 1 ] && [ -d "$folder/$top" ]; } || fail "the archive does not hold one folder but: $top"
 contents=$(cd "$folder/$top" && find . -mindepth 1 | sed 's|^\./||' | sort)
 expected=$(printf '%s\n' LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt exemplo.exe)
-[ "$contents" = "$expected" ] || fail "$top holds $(echo $contents), not $(echo $expected)"
+[ "$contents" = "$expected" ] || fail "$top holds $(tr '\n' ' ' <<<"$contents"), not $(tr '\n' ' ' <<<"$expected")"
 
 for text in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
     # Every line ends in CR LF.

@@ -28,16 +28,16 @@ system_dlls=" advapi32.dll gdi32.dll kernel32.dll msvcrt.dll opengl32.dll user32
 
 case "$check" in
 imports)
-    imports=$(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
+    imports=$(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
     [ -n "$imports" ] || fail "no import table found in $file"
     for dll in $imports; do
         [[ "$system_dlls" == *" $dll "* ]] || fail "$file imports $dll, which is not one of Windows' own DLLs"
     done
     # The program draws with GL and ends through the C library: both must be imported.
     for dll in opengl32.dll msvcrt.dll; do
-        [[ " $(echo $imports) " == *" $dll "* ]] || fail "$file does not import $dll"
+        [[ " $(tr '\n' ' ' <<<"$imports") " == *" $dll "* ]] || fail "$file does not import $dll"
     done
-    echo "imports only Windows' own DLLs:" $imports
+    echo "imports only Windows' own DLLs: $(tr '\n' ' ' <<<"$imports")"
     ;;
 exit-routing)
     undefined=$(x86_64-w64-mingw32-nm --undefined-only "$file" | awk '{ print $NF }')
@@ -93,7 +93,7 @@ notices)
         # A part's notices begin with its name, underlined.
         grep -A1 -x "$heading" "$notices" | grep -q '^---*$' || fail "$(basename "$notices") has no part for $heading"
     done
-    echo "every library built into the program has its notices:" $(printf '%s\n' "${needed[@]}" | sort -u | tr '\n' ';')
+    echo "every library built into the program has its notices: $(printf '%s\n' "${needed[@]}" | sort -u | tr '\n' ';')"
     ;;
 *)
     fail "no check '$check'"
