@@ -3,7 +3,6 @@
 // console's lines (src/console/console_web.cpp). Its
 // functions run in the program's module, where Module and the program's own exported
 // functions (_exemploWebKey and the others, src/web/web_input.cpp) are.
-/* global mergeInto, LibraryManager, Module, GLUT, HEAPU8, out, _exemploWebKey, _exemploWebSpecial, _exemploWebMouse */
 mergeInto(LibraryManager.library, {
     // Emscripten's GLUT differs from freeglut here (BackSpace, Delete, Ctrl+letter, the right-hand
     // modifiers, shifted symbols, the wheel), so its own keyboard and mouse handlers stay unset
@@ -45,6 +44,7 @@ mergeInto(LibraryManager.library, {
         };
         var modifiers = {Shift : 112, Control : 114, Alt : 116, Meta : 118};
         var namedBytes = {Enter : 13, Tab : 9, Backspace : 8, Delete : 127, Escape : 27};
+        function has(table, key) { return Object.prototype.hasOwnProperty.call(table, key); }
         var keypad = 3;  // KeyboardEvent.DOM_KEY_LOCATION_NUMPAD
         function specialCode(event) {
             var key = event.key;
@@ -54,10 +54,10 @@ mergeInto(LibraryManager.library, {
             var functionKey = /^F([1-9]|1[0-2])$/.exec(key);
             if (functionKey)
                 return Number(functionKey[1]);
-            if (specials.hasOwnProperty(key))
+            if (has(specials, key))
                 return specials[key];
             // The right-hand key of a pair has the next code.
-            if (modifiers.hasOwnProperty(key))
+            if (has(modifiers, key))
                 return modifiers[key] + (event.location === 2 ? 1 : 0);
             return null;
         }
@@ -67,7 +67,7 @@ mergeInto(LibraryManager.library, {
         // which X would, so a real Ctrl+Alt+[ is [ here, not ESC.
         function characterByte(event) {
             var key = event.key;
-            if (namedBytes.hasOwnProperty(key))
+            if (has(namedBytes, key))
                 return namedBytes[key];
             if (Array.from(key).length !== 1)
                 return null;
@@ -101,7 +101,7 @@ mergeInto(LibraryManager.library, {
             // X does not repeat a held modifier. While the browser's input method composes (a
             // dead key, then its letter), the keys are its own: what it composes comes at the
             // composition's end. A dead key where the browser composes nothing gives nothing.
-            if (Module['exemploEnded'] || (event.repeat && modifiers.hasOwnProperty(event.key)))
+            if (Module['exemploEnded'] || (event.repeat && has(modifiers, event.key)))
                 return;
             if (event.isComposing || event.keyCode === 229 || event.key === 'Dead')
                 return;

@@ -5,7 +5,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { XBrowser } from './x_browser.mjs';
-import { endChild, eventTimeout, watchChild, withTimeout } from './x_session.mjs';
+import { endChild, watchChild, withTimeout } from './x_session.mjs';
 
 function firefoxPath() {
     return process.env.EXEMPLO_FIREFOX || '/usr/bin/firefox-esr';

@@ -265,13 +265,15 @@ export class XSession {
                     // The right Alt key of a PC keyboard, the last of those that shift to the
                     // third level (the first, 92, is an ISO key that PC keyboards lack).
                     if (/^\s*ISO_Level3_Shift\b/.test(symbols))
-                        altGr = code;
+                        altGr = code.padStart(3, '0');
                 }
                 found.sort((a, b) => a.level - b.level || a.code - b.code);
                 const places = new Map();
+                // Three digits: xdotool reads a single character as a symbol, so that key code 9
+                // (Escape) would be the digit 9.
                 for (const { symbol, code, level } of found)
                     if (!places.has(symbol))
-                        places.set(symbol, { code: String(code), level });
+                        places.set(symbol, { code: String(code).padStart(3, '0'), level });
                 return { places, altGr };
             });
         }

@@ -1,0 +1,41 @@
+// The JavaScript linter's configuration (ESLint, pinned in package.json, run by
+// scripts/check.sh): its recommended rules on the page's code (the program's library of
+// listeners and the page's own script), the browser tests, the benchmarks and the site's server.
+import js from '@eslint/js';
+import html from 'eslint-plugin-html';
+import globals from 'globals';
+
+export default [
+    { ignores: ['build*/**', 'dist/**', 'node_modules/**'] },
+    js.configs.recommended,
+    {
+        // An Emscripten library: its functions run in the program's module, beside these.
+        files: ['src/web/web_library.js'],
+        languageOptions: {
+            ecmaVersion: 2020,
+            sourceType: 'script',
+            globals: {
+                ...globals.browser,
+                mergeInto: 'readonly',
+                LibraryManager: 'readonly',
+                Module: 'readonly',
+                GLUT: 'readonly',
+                HEAPU8: 'readonly',
+                out: 'readonly',
+                _exemploWebKey: 'readonly',
+                _exemploWebSpecial: 'readonly',
+                _exemploWebMouse: 'readonly',
+            },
+        },
+    },
+    {
+        // The page's own script, within index.html.
+        files: ['src/web/index.html'],
+        plugins: { html },
+        languageOptions: { ecmaVersion: 2020, sourceType: 'script', globals: { ...globals.browser, Module: 'writable' } },
+    },
+    {
+        files: ['**/*.mjs'],
+        languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.node } },
+    },
+];
