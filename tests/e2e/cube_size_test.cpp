@@ -24,14 +24,14 @@ static std::vector<Probe> centralCubeWidthProbes(const ViewMap &view, float size
     const int centre = view.column(0);
     const int inset = (last - first) / 4 + 1;
     return {
-        {"left column of the face", first, centre + inset, colour::magenta},
-        {"left of the face", first - 1, centre + inset, colour::black},
-        {"right column of the face", last, centre + inset, colour::magenta},
-        {"right of the face", last + 1, centre + inset, colour::black},
-        {"top row of the face", centre - inset, first, colour::magenta},
-        {"above the face", centre - inset, first - 1, colour::black},
-        {"bottom row of the face", centre - inset, last, colour::magenta},
-        {"below the face", centre - inset, last + 1, colour::black},
+        {"left column of the face", first, centre + inset, pixel, {colour::magenta}},
+        {"left of the face", first - 1, centre + inset, pixel, {colour::black}},
+        {"right column of the face", last, centre + inset, pixel, {colour::magenta}},
+        {"right of the face", last + 1, centre + inset, pixel, {colour::black}},
+        {"top row of the face", centre - inset, first, pixel, {colour::magenta}},
+        {"above the face", centre - inset, first - 1, pixel, {colour::black}},
+        {"bottom row of the face", centre - inset, last, pixel, {colour::magenta}},
+        {"below the face", centre - inset, last + 1, pixel, {colour::black}},
     };
 }
 
