@@ -253,6 +253,8 @@ protected:
         ASSERT_FALSE(steps.empty()) << "no matrix call was recorded";
 
         expectAgreementAfterEveryCall(steps);
+        if (HasFatalFailure())
+            return;
 
         GLint matrixMode = 0, depth = 0;
         GLfloat modelView[16];
@@ -262,7 +264,9 @@ protected:
         EXPECT_EQ(matrixMode, GL_MODELVIEW);
         EXPECT_EQ(depth, 1);
         const GLfloat identityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        EXPECT_TRUE(sameMatrix("model-view at the end", identityMatrix, modelView));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(modelView[i], identityMatrix[i])
+                << "model-view at the end, row " << i % 4 << ", column " << i / 4;
     }
 };
 
