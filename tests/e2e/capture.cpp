@@ -1,82 +1,9 @@
-// Pixel probes and line directions on a captured frame.
+// Line directions and the figure's signature on a captured frame.
 #include "capture.h"
 
 #include <cmath>
-#include <cstdio>
 
 static const double degreesPerRadian = 180.0 / M_PI;
-
-bool operator==(const Rgb &a, const Rgb &b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
-std::string describe(const Rgb &colour)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", colour.r, colour.g, colour.b);
-    return text;
-}
-
-bool isNear(const Rgb &actual, const Rgb &expected, double tolerance)
-{
-    return std::fabs(actual.r - expected.r) <= tolerance && std::fabs(actual.g - expected.g) <= tolerance &&
-           std::fabs(actual.b - expected.b) <= tolerance;
-}
-
-Capture::Capture(int width, int height, std::vector<Rgb> pixels)
-    : width_(width), height_(height), pixels_(std::move(pixels))
-{
-}
-
-Rgb Capture::at(int x, int y) const
-{
-    if (x < 0 || y < 0 || x >= width_ || y >= height_)
-        return Rgb{-1, -1, -1};
-    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
-}
-
-double ViewMap::cornerX(double x) const
-{
-    return width_ / 2.0 + x * pixelsPerUnit;
-}
-
-double ViewMap::cornerY(double y) const
-{
-    return height_ / 2.0 - y * pixelsPerUnit;
-}
-
-int ViewMap::column(double x) const
-{
-    return static_cast<int>(std::floor(cornerX(x)));
-}
-
-int ViewMap::row(double y) const
-{
-    return static_cast<int>(std::floor(cornerY(y)));
-}
-
-static bool probeHolds(const Capture &capture, const Probe &probe)
-{
-    if (isNear(capture.at(probe.x, probe.y), probe.colour))
-        return true;
-    const int otherX = probe.otherX.value_or(probe.x);
-    const int otherY = probe.otherY.value_or(probe.y);
-    return (otherX != probe.x || otherY != probe.y) && isNear(capture.at(otherX, otherY), probe.colour);
-}
-
-std::vector<std::string> failedProbes(const Capture &capture, const std::vector<Probe> &probes)
-{
-    std::vector<std::string> failures;
-    for (const Probe &probe : probes) {
-        if (probeHolds(capture, probe))
-            continue;
-        failures.push_back(probe.what + " at (" + std::to_string(probe.x) + ", " + std::to_string(probe.y) +
-                           "): expected " + describe(probe.colour) + ", found " +
-                           describe(capture.at(probe.x, probe.y)));
-    }
-    return failures;
-}
 
 // Fine enough that a two-pixel line crosses several samples even at a small radius.
 static const int samplesPerCircle = 720;
@@ -159,22 +86,4 @@ std::vector<Rgb> figureSignature(const Capture &capture, const ViewMap &view)
             signature.push_back(sampleOnCircle(capture, view.cornerX(-3), view.cornerY(-3), radius, sample));
     }
     return signature;
-}
-
-void saveAsPpm(const Capture &capture, const std::string &path)
-{
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return;
-    std::fprintf(file, "P6\n%d %d\n255\n", capture.width(), capture.height());
-    for (int y = 0; y < capture.height(); ++y) {
-        for (int x = 0; x < capture.width(); ++x) {
-            const Rgb pixel = capture.at(x, y);
-            const unsigned char bytes[3] = {static_cast<unsigned char>(pixel.r * 255 + 0.5),
-                                            static_cast<unsigned char>(pixel.g * 255 + 0.5),
-                                            static_cast<unsigned char>(pixel.b * 255 + 0.5)};
-            std::fwrite(bytes, 1, 3, file);
-        }
-    }
-    std::fclose(file);
 }

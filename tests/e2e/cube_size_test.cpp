@@ -24,38 +24,27 @@ static std::vector<Probe> centralCubeWidthProbes(const ViewMap &view, float size
     const int centre = view.column(0);
     const int inset = (last - first) / 4 + 1;
     return {
-        {"left column of the face", first, centre + inset, colour::magenta},
-        {"left of the face", first - 1, centre + inset, colour::black},
-        {"right column of the face", last, centre + inset, colour::magenta},
-        {"right of the face", last + 1, centre + inset, colour::black},
-        {"top row of the face", centre - inset, first, colour::magenta},
-        {"above the face", centre - inset, first - 1, colour::black},
-        {"bottom row of the face", centre - inset, last, colour::magenta},
-        {"below the face", centre - inset, last + 1, colour::black},
+        {"left column of the face", first, centre + inset, pixel, {colour::magenta}},
+        {"left of the face", first - 1, centre + inset, pixel, {colour::black}},
+        {"right column of the face", last, centre + inset, pixel, {colour::magenta}},
+        {"right of the face", last + 1, centre + inset, pixel, {colour::black}},
+        {"top row of the face", centre - inset, first, pixel, {colour::magenta}},
+        {"above the face", centre - inset, first - 1, pixel, {colour::black}},
+        {"bottom row of the face", centre - inset, last, pixel, {colour::magenta}},
+        {"below the face", centre - inset, last + 1, pixel, {colour::black}},
     };
 }
 
+// The central cube's size after each press, as the program is meant to reach it: steps of
+// a tenth, kept in single precision (hence 2.0000002 and 0.29999992 at the ends), and a
+// further press at the limit leaves the last size.
 struct SizeCase {
     const char *name;
     KeySymbol key;
     char letter;
     bool shifted;
-    // The size after one press, worked out the way the program does it: the double
-    // step added to the single-precision size, rounded back, within the limits.
-    float (*press)(float size);
-    int pressesToLimit;
-    float limit;
+    std::vector<float> sizes;
 };
-
-static float grow(float size)
-{
-    return size < 2.0f ? static_cast<float>(size + 0.1) : size;
-}
-
-static float shrink(float size)
-{
-    return size > 0.3 ? static_cast<float>(size - 0.1) : size;
-}
 
 class CubeSize : public ExemploTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -63,27 +52,33 @@ TEST_P(CubeSize, EachPressShowsAtOnceUpToTheLimitWhereAFurtherPressOnlyEchoes)
 {
     const SizeCase &change = GetParam();
     const std::string echo = (change.shifted ? specialKeyEcho(glutShiftLeft) : std::string()) + keyEcho(change.letter);
-    float size = 1.0f;
-    for (int press = 1; press <= change.pressesToLimit; ++press) {
-        SCOPED_TRACE("press " + std::to_string(press));
-        size = change.press(size);
+    for (std::size_t press = 0; press < change.sizes.size(); ++press) {
+        SCOPED_TRACE("press " + std::to_string(press + 1) + ", size " + std::to_string(change.sizes[press]));
         typeAndExpect(change.key, echo);
-        EXPECT_EQ(std::vector<std::string>{}, waitForProbes(centralCubeWidthProbes(view(), size)));
+        EXPECT_EQ(std::vector<std::string>{}, waitForProbes(centralCubeWidthProbes(view(), change.sizes[press])));
     }
-    EXPECT_FLOAT_EQ(change.limit, size);
 
+    // Past the limit nothing is redrawn, so there is no new frame to wait for: the frame
+    // is read once the figure has settled, and must still show the last size.
+    SCOPED_TRACE("a press past the limit");
     typeAndExpect(change.key, echo);
-    EXPECT_EQ(size, change.press(size)) << "the limit worked out here is wrong";
     const Capture still = waitUntilStill();
     ASSERT_FALSE(still.empty());
-    EXPECT_EQ(std::vector<std::string>{}, failedProbes(still, centralCubeWidthProbes(view(), size)));
+    EXPECT_EQ(std::vector<std::string>{}, failedProbes(still, centralCubeWidthProbes(view(), change.sizes.back())));
     expectNoFurtherOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, CubeSize,
-                         ::testing::Values(SizeCase{"TenPlusesReachTwo", XK_plus, '+', true, grow, 10, 2.0000002f},
-                                           SizeCase{"SevenMinusesReachPointThree", XK_minus, '-', false, shrink, 7,
-                                                    0.29999992f}),
+                         ::testing::Values(SizeCase{"TenPlusesReachTwo",
+                                                    XK_plus,
+                                                    '+',
+                                                    true,
+                                                    {1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2.0000002f}},
+                                           SizeCase{"SevenMinusesReachPointThree",
+                                                    XK_minus,
+                                                    '-',
+                                                    false,
+                                                    {0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.29999992f}}),
                          [](const ::testing::TestParamInfo<SizeCase> &info) { return info.param.name; });
 
 TEST_F(CubeSize, AtTheUpperLimitTheCentralCubeIsEightyPixelsWide)

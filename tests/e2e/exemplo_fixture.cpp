@@ -148,11 +148,6 @@ std::optional<TracePoint> tracePoint(const std::string &line)
     return TracePoint{offset, outward};
 }
 
-std::vector<Probe> defaultFrameProbes(const ViewMap &view)
-{
-    return readProbeTable("default_frame_probes.txt", view);
-}
-
 std::vector<EnvironmentSetting> localeSettings(const ConsoleLocale &locale)
 {
     std::vector<EnvironmentSetting> settings = {{locale.variable, std::nullopt}};

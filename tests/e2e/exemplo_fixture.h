@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "case_tables.h"
 #include "child_process.h"
 #include "console_locales.h"
 #include "expected_help.h"
@@ -75,12 +76,6 @@ std::vector<EnvironmentSetting> localeSettings(const ConsoleLocale &locale);
 // GLUT reports the modifier keys themselves as special keys.
 inline constexpr int glutShiftLeft = 112;
 inline constexpr int glutControlLeft = 114;
-
-// What the frame shows at the scene's defaults: the magenta fronts of the central cube
-// and the small cubes, the red and green axes between them, the corner triad, black
-// around (tests/data/default_frame_probes.txt, which the browser's suite reads too).
-// Positioned through `view`, so any window size can be checked.
-std::vector<Probe> defaultFrameProbes(const ViewMap &view);
 
 // A private Xvfb and a connection to it, with the US keyboard layout until a test loads
 // another (x_->loadLayout). No program yet.

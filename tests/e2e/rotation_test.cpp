@@ -140,8 +140,9 @@ static AxisCase aboutX()
                 reading.expectFigureLine("blue Z axis, tilted down", colour::blue, 270, innerRadius);
                 reading.expectCornerLine("corner triad's red line", colour::red, 0);
                 reading.expectCornerLine("corner triad's blue line", colour::blue, 270, smallCornerRadius);
-                reading.expectProbes({{"small X cube still at its place", view.column(4), view.row(0), colour::magenta},
-                                      {"small Y cube gone from the top", view.column(0), view.row(4), colour::black}});
+                reading.expectProbes(
+                    {{"small X cube still at its place", view.column(4), view.row(0), pixel, {colour::magenta}},
+                     {"small Y cube gone from the top", view.column(0), view.row(4), pixel, {colour::black}}});
             }};
 }
 
@@ -162,7 +163,7 @@ static AxisCase aboutY()
                 reading.expectCornerLine("corner triad's green line", colour::green, 90);
                 reading.expectCornerLine("corner triad's blue line", colour::blue, 0, smallCornerRadius);
                 reading.expectProbes(
-                    {{"small X cube gone from the right", view.column(4), view.row(0), colour::black}});
+                    {{"small X cube gone from the right", view.column(4), view.row(0), pixel, {colour::black}}});
             }};
 }
 
@@ -189,7 +190,7 @@ static AxisCase aboutZ()
                 reading.expectCornerLine("corner triad's red line", colour::red, *red);
                 reading.expectCornerLine("corner triad's green line", colour::green, *red + 90);
                 reading.expectProbes(
-                    {{"small X cube gone from the right", view.column(4), view.row(0), colour::black}});
+                    {{"small X cube gone from the right", view.column(4), view.row(0), pixel, {colour::black}}});
             }};
 }
 

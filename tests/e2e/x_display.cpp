@@ -21,6 +21,14 @@ static int ignoreXError(::Display *, XErrorEvent *)
     return 0;
 }
 
+KeySymbol keysymNamed(const std::string &name)
+{
+    const KeySym keysym = XStringToKeysym(name.c_str());
+    if (keysym == NoSymbol)
+        throw std::runtime_error("no X key named " + name);
+    return keysym;
+}
+
 XDisplay::XDisplay(const std::string &name) : name_(name)
 {
     XSetErrorHandler(ignoreXError);

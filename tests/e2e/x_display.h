@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
+#include "frame_probes.h"
 
 // Xlib's own headers define macros (None, Bool, Status) that clash with GoogleTest, so
 // they stay inside x_display.cpp; these are the same types under names of our own.
 struct _XDisplay;
 using WindowId = unsigned long;   // Window
 using KeySymbol = unsigned long;  // KeySym; the XK_ constants of <X11/keysym.h> fit
+
+// The X keysym of that name ("a", "Shift_L", "F1"...), as <X11/keysym.h> names them without
+// their XK_; an unknown name throws.
+KeySymbol keysymNamed(const std::string &name);
 
 struct WindowGeometry {
     int x = 0;  // on the screen

@@ -11,6 +11,7 @@
 #include "render/projection.h"
 #include "scene/animation.h"
 #include "scene/scene_state.h"
+#include "scene_state_equality.h"
 
 static const std::uint8_t escapeKey = 27;
 
@@ -176,18 +177,13 @@ std::vector<std::string> brokenSceneRules()
 
 // ---- what each kind of event may do besides ----
 
-static bool sameScene(const SceneState &a, const SceneState &b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // The mouse changes only the rotation switch and axis, and asks for no redraw.
 static std::optional<std::string> checkMouse(const SceneState &before)
 {
     SceneState expected = before;
     expected.rotating = sceneState.rotating;
     expected.rotationAxis = sceneState.rotationAxis;
-    if (!sameScene(expected, sceneState))
+    if (expected != sceneState)
         return "the mouse changes nothing but the rotation switch and axis";
     if (!recorded.calls.empty())
         return "the mouse makes no GL or GLUT call";
@@ -216,7 +212,7 @@ static bool isFinite(const OrthoVolume &v)
 // scene's proportions; one without area keeps the view it had. Neither touches the scene.
 static std::optional<std::string> checkReshape(const SceneState &before, int width, int height)
 {
-    if (!sameScene(before, sceneState))
+    if (before != sceneState)
         return "a reshape leaves the scene alone";
     if (width <= 0 || height <= 0) {
         if (!recorded.calls.empty())

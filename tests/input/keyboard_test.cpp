@@ -1,5 +1,4 @@
 // The key handlers: what each key changes, which ask for a redraw, and the exact echo.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "recording_glut.h"
 #include "scene_expectations.h"
 #include "scene/scene_state.h"
+#include "scene_state_equality.h"
 
 namespace {
 
@@ -213,7 +213,7 @@ TEST_F(KeyHandlers, OtherSpecialKeysAreEchoedWithTheirCodesAndChangeNothing)
         EXPECT_EQ(pressSpecial(key), "Carregou na tecla especial " + std::to_string(key) + "\n");
     }
     EXPECT_TRUE(recorded.calls.empty());
-    EXPECT_EQ(std::memcmp(&before, &sceneState, sizeof before), 0);
+    EXPECT_EQ(before, sceneState);
 }
 
 TEST(KeyHandlersDeathTest, EscapeEndsWithStatus1AndWritesNothing)

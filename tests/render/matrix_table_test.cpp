@@ -1,6 +1,8 @@
 // The web build's matrix stacks (src/web/matrix_stacks.cpp, built here natively) against
 // Mesa's: the same calls made on both, and after every call the model-view and projection
-// matrices that glGetFloatv gives agree with the layer's to within float rounding.
+// matrices that glGetFloatv gives agree with the layer's to within float rounding. The calls
+// are the program's own, recorded from its frame and view at a few scene states and window
+// sizes, and hand-written ones for the layer's corner cases.
 #include <GL/osmesa.h>
 
 #include <gtest/gtest.h>
@@ -9,20 +11,18 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "matrix_calls.h"
+#include "render/frame.h"
+#include "render/projection.h"
+#include "scene/scene_state.h"
 #include "web/matrix_stacks.h"
 
 namespace {
-
-enum class Call { matrixMode, loadIdentity, push, pop, rotate, translate, scale, ortho };
-
-struct Step {
-    Call call;
-    double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
-};
 
 struct TransformCase {
     const char *name;
@@ -52,33 +52,6 @@ Step scale(double x, double y, double z)
 Step ortho(double left, double right, double bottom, double top, double nearVal, double farVal)
 {
     return {Call::ortho, left, right, bottom, top, nearVal, farVal};
-}
-
-// The program's own projection for a window (src/render/projection.cpp), bounds in double.
-Step programOrtho(double w, double h)
-{
-    if (w < h)
-        return ortho(-5, 5, (h * -5.0) / w, (h * 5.0) / w, -10, 10);
-    return ortho((w * -5.0) / h, (w * 5.0) / h, -5, 5, -10, 10);
-}
-
-// The program's frame at some angles (src/render/frame.cpp): the figure's turn, the scaled
-// cube and triad, a small cube travelled and spun, then the corner triad.
-std::vector<Step> frameAt(double ax, double ay, double az, double size, double offset, double spin)
-{
-    const double small = static_cast<float>(size * 0.3);
-    // clang-format off
-    return {push,
-            rotate(ax, 1, 0, 0), rotate(ay, 0, 1, 0), rotate(az, 0, 0, 1),
-            push, scale(size, size, size), pop,
-            push, scale(4, 4, 4), pop,
-            push, translate(offset, 0, 0), rotate(spin, 1, 0, 0), scale(small, small, small), pop,
-            push, translate(0, 0, offset), rotate(spin, 0, 0, 1), scale(small, small, small), pop,
-            pop,
-            push, translate(-3, -3, 0),
-            rotate(ax, 1, 0, 0), rotate(ay, 0, 1, 0), rotate(az, 0, 0, 1),
-            scale(0.5, 0.5, 0.5), pop};
-    // clang-format on
 }
 
 std::vector<Step> repeated(const std::vector<Step> &steps, int times)
@@ -113,10 +86,6 @@ const std::vector<TransformCase> &transformCases()
         {"Translations", {translate(4, 0, 0), translate(0, -3.9, 0), translate(-3, -3, 0), translate(0.1, 1e4, -7.25)}},
         {"TransformsInEveryOrder",
          {translate(1, 2, 3), rotate(50, 0, 1, 0), scale(2, 0.5, 1), rotate(-20, 1, 1, 0), translate(-0.5, 0.5, 10)}},
-        {"TheProgramsViews",
-         {mode(GL_PROJECTION), identity, programOrtho(400, 400), identity, programOrtho(800, 400), identity,
-          programOrtho(400, 800), identity, programOrtho(333, 777), identity, programOrtho(1, 4000),
-          mode(GL_MODELVIEW)}},
         {"OrthoBoxes",
          {mode(GL_PROJECTION), ortho(-1, 1, -1, 1, -1, 1), identity, ortho(0, 640, 480, 0, 0.1, 100), identity,
           ortho(2, 3, -7, -6.5, 10, -10), ortho(-1e-3, 1e-3, -1e-3, 1e-3, -1e3, 1e3), mode(GL_MODELVIEW),
@@ -124,9 +93,6 @@ const std::vector<TransformCase> &transformCases()
         {"AFlatOrthoBoxChangesNothing",
          {mode(GL_PROJECTION), ortho(-5, 5, -5, 5, -10, 10), ortho(1, 1, -5, 5, -10, 10), ortho(-5, 5, 2, 2, -10, 10),
           ortho(-5, 5, -5, 5, 3, 3), mode(GL_MODELVIEW)}},
-        {"TheProgramsFrame",
-         joined({frameAt(0, 0, 0, 1, 4, 0), frameAt(25, 325, 0, 1, 2.5, -75),
-                 frameAt(355, 5, 180, 2.0000002, 0.9000021, -155), frameAt(360, 90, 270, 0.29999992, 1, 5)})},
         {"NestedPushesAndPopsOnBothStacks",
          {translate(1, 0, 0), push, rotate(30, 0, 0, 1), push, scale(2, 2, 2), mode(GL_PROJECTION), push,
           ortho(-2, 2, -2, 2, -2, 2), push, identity, pop, mode(GL_MODELVIEW), pop, translate(0, 1, 0), pop,
@@ -216,7 +182,8 @@ void PrintTo(const TransformCase &transformCase, std::ostream *out)
 
 }  // namespace
 
-class MatrixTable : public ::testing::TestWithParam<TransformCase> {
+// Mesa and the layer side by side, each from identities on empty stacks.
+class MesaAndLayer : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -241,27 +208,133 @@ protected:
             OSMesaDestroyContext(context);
     }
 
+    // Makes each call on both and stops at the first whose matrices differ.
+    static void expectAgreementAfterEveryCall(const std::vector<Step> &steps)
+    {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            apply(mesa, steps[i]);
+            apply(layer, steps[i]);
+            GLfloat modelView[16], projection[16];
+            glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+            glGetFloatv(GL_PROJECTION_MATRIX, projection);
+            SCOPED_TRACE("after call " + std::to_string(i + 1) + " of " + std::to_string(steps.size()));
+            ASSERT_TRUE(sameMatrix("model-view", modelView, exemploWebTopMatrix(GL_MODELVIEW)));
+            ASSERT_TRUE(sameMatrix("projection", projection, exemploWebTopMatrix(GL_PROJECTION)));
+        }
+    }
+
 private:
     OSMesaContext context = nullptr;
     std::uint8_t pixel[4] = {};
 };
 
+class MatrixTable : public MesaAndLayer, public ::testing::WithParamInterface<TransformCase> {};
+
 TEST_P(MatrixTable, AgreesWithMesaAfterEveryCall)
 {
-    const std::vector<Step> &steps = GetParam().steps;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        apply(mesa, steps[i]);
-        apply(layer, steps[i]);
-        GLfloat modelView[16], projection[16];
-        glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
-        glGetFloatv(GL_PROJECTION_MATRIX, projection);
-        SCOPED_TRACE("after call " + std::to_string(i + 1) + " of " + std::to_string(steps.size()));
-        ASSERT_TRUE(sameMatrix("model-view", modelView, exemploWebTopMatrix(GL_MODELVIEW)));
-        ASSERT_TRUE(sameMatrix("projection", projection, exemploWebTopMatrix(GL_PROJECTION)));
-    }
+    expectAgreementAfterEveryCall(GetParam().steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transforms, MatrixTable, ::testing::ValuesIn(transformCases()),
                          [](const ::testing::TestParamInfo<TransformCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// The program's own calls, recorded while its handlers run as GLUT would call them, then
+// made again on both. The program leaves the model-view stack current, one matrix deep and
+// the identity, after a reshape and after a frame: each frame builds on that.
+class ProgramsCalls : public MesaAndLayer {
+protected:
+    static void recordAndCompare(const std::function<void()> &run)
+    {
+        recordedMatrixCalls.clear();
+        run();
+        const std::vector<Step> steps = recordedMatrixCalls;
+        ASSERT_FALSE(steps.empty()) << "no matrix call was recorded";
+
+        expectAgreementAfterEveryCall(steps);
+        if (HasFatalFailure())
+            return;
+
+        GLint matrixMode = 0, depth = 0;
+        GLfloat modelView[16];
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+        EXPECT_EQ(matrixMode, GL_MODELVIEW);
+        EXPECT_EQ(depth, 1);
+        const GLfloat identityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(modelView[i], identityMatrix[i])
+                << "model-view at the end, row " << i % 4 << ", column " << i / 4;
+    }
+};
+
+// Every shape of window the view treats apart, and a side of zero, which makes no call.
+TEST_F(ProgramsCalls, ViewsOfWindowsOfEveryShape)
+{
+    recordAndCompare([] {
+        const int sizes[][2] = {{400, 400}, {800, 400}, {400, 800}, {333, 777}, {1, 4000}, {0, 400}, {4000, 1}};
+        for (const auto &size : sizes)
+            reshape(size[0], size[1]);
+    });
+}
+
+namespace {
+
+// A frame in a window of that size, with the scene's moving parts where the keys and the
+// clock can leave them: the sizes at the limits of + and -, the small cubes' offset after
+// 15, 30 and 31 ticks, angles up to a full turn.
+struct FrameCase {
+    const char *name;
+    int width;
+    int height;
+    float angles[3];
+    float cubeSize;
+    float smallCubeOffset;
+    float smallCubeSpin;
+};
+
+void PrintTo(const FrameCase &frameCase, std::ostream *out)
+{
+    *out << frameCase.name;
+}
+
+// clang-format off
+const FrameCase frameCases[] = {
+    {"FirstFrame",                                    400, 400, {0, 0, 0},       1.0f,        4.0f,       0},
+    {"TurnedWithTheSmallCubesOnTheirWayIn",           400, 400, {25, 325, 0},    1.0f,        2.5000014f, 285},
+    {"LargestCubesTurnedAboutEveryAxisInAWideWindow", 800, 400, {355, 5, 180},   2.0000002f,  0.9000016f, 205},
+    {"SmallestCubesAfterAFullTurnInATallWindow",      400, 800, {360, 90, 270},  0.29999992f, 1.0000017f, 5},
+};
+// clang-format on
+
+bool makes(const std::vector<Step> &steps, Call call)
+{
+    return std::any_of(steps.begin(), steps.end(), [call](const Step &step) { return step.call == call; });
+}
+
+}  // namespace
+
+class RecordedFrame : public ProgramsCalls, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(RecordedFrame, AgreesWithMesaAfterEveryCall)
+{
+    const FrameCase &frame = GetParam();
+    recordAndCompare([&frame] {
+        resetState();
+        for (int axis = 0; axis < 3; ++axis)
+            sceneState.rotationAngles[axis] = frame.angles[axis];
+        sceneState.cubeSize = frame.cubeSize;
+        sceneState.smallCubeOffset = frame.smallCubeOffset;
+        sceneState.smallCubeSpin = frame.smallCubeSpin;
+        reshape(frame.width, frame.height);
+        display();
+    });
+    // A frame that never reached a transform would leave the layer's handling of it unchecked.
+    for (Call call : {Call::push, Call::pop, Call::rotate, Call::translate, Call::scale})
+        EXPECT_TRUE(makes(recordedMatrixCalls, call)) << "the frame made no call of kind " << static_cast<int>(call);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, RecordedFrame, ::testing::ValuesIn(frameCases),
+                         [](const ::testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.name); });

@@ -3,45 +3,17 @@
 #include "offscreen_frame.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <utility>
+#include <string>
 
 #include "app/startup.h"
+#include "case_tables.h"
 #include "render/frame.h"
 #include "render/projection.h"
 
-namespace {
-
-// Room for the rounding of colours to bytes and for any partial coverage at an edge.
-const int tolerance = 8;
-
-bool near(Rgb actual, Rgb expected)
-{
-    return std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-           std::abs(actual.b - expected.b) <= tolerance;
-}
-
-std::string describe(Rgb c)
-{
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
-}
-
-std::vector<std::pair<int, int>> pixelsOf(Spot spot, int x, int y)
-{
-    switch (spot) {
-    case rowPair:
-        return {{x, y - 1}, {x, y}};
-    case columnPair:
-        return {{x - 1, y}, {x, y}};
-    case corner:
-        return {{x - 1, y - 1}, {x, y - 1}, {x - 1, y}, {x, y}};
-    case pixel:
-        break;
-    }
-    return {{x, y}};
-}
-
-}  // namespace
+// Mesa draws into memory with nothing between it and the probes, so the colours are exact
+// but for their rounding to bytes and any partial coverage at an edge: far tighter than the
+// tolerance for a window read back from a display server or a browser.
+static const double tolerance = 8.0 / 255.0;
 
 void OffscreenFrame::SetUp()
 {
@@ -62,7 +34,7 @@ void OffscreenFrame::TearDown()
                 c = '_';
         }
         const std::string path = ::testing::TempDir() + name + ".ppm";
-        savePpm(path);
+        saveAsPpm(frame(), path);
         std::printf("Frame written to %s\n", path.c_str());
     }
     if (context != nullptr)
@@ -84,55 +56,26 @@ void OffscreenFrame::drawFrame()
     display();
 }
 
-Rgb OffscreenFrame::colourAt(int x, int y) const
+Capture OffscreenFrame::frame() const
 {
+    std::vector<Rgb> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     // OSMesa keeps the bottom row of the image first.
-    const std::size_t row = static_cast<std::size_t>(height - 1 - y);
-    const std::size_t at = (row * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-    return Rgb{buffer[at], buffer[at + 1], buffer[at + 2]};
-}
-
-::testing::AssertionResult OffscreenFrame::check(const Probe &probe, int shiftX, int shiftY) const
-{
-    const int x = probe.x + shiftX;
-    const int y = probe.y + shiftY;
-    std::string found;
-    for (const auto &[px, py] : pixelsOf(probe.spot, x, y)) {
-        if (px < 0 || py < 0 || px >= width || py >= height)
-            return ::testing::AssertionFailure()
-                   << probe.what << ": (" << px << "," << py << ") lies outside the window";
-        const Rgb actual = colourAt(px, py);
-        for (const Rgb &colour : probe.accepted) {
-            if (near(actual, colour))
-                return ::testing::AssertionSuccess();
-        }
-        found += " (" + std::to_string(px) + "," + std::to_string(py) + ")=" + describe(actual);
-    }
-    std::string wanted;
-    for (const Rgb &colour : probe.accepted)
-        wanted += " " + describe(colour);
-    return ::testing::AssertionFailure() << probe.what << ": wanted" << wanted << ", found" << found;
-}
-
-void OffscreenFrame::expectProbes(const std::vector<Probe> &probes, int shiftX, int shiftY) const
-{
-    for (const Probe &probe : probes)
-        EXPECT_TRUE(check(probe, shiftX, shiftY));
-}
-
-void OffscreenFrame::savePpm(const std::string &path) const
-{
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return;
-    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
-    for (int y = 0; y < height; ++y) {
+    for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
-            const Rgb c = colourAt(x, y);
-            const unsigned char rgb[3] = {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
-                                          static_cast<unsigned char>(c.b)};
-            std::fwrite(rgb, 1, 3, file);
+            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 4;
+            pixels.push_back(Rgb{buffer[at] / 255.0, buffer[at + 1] / 255.0, buffer[at + 2] / 255.0});
         }
     }
-    std::fclose(file);
+    return Capture(width, height, std::move(pixels));
+}
+
+std::vector<Probe> OffscreenFrame::defaultFrameProbes() const
+{
+    return ::defaultFrameProbes(view());
+}
+
+void OffscreenFrame::expectProbes(const std::vector<Probe> &probes) const
+{
+    EXPECT_EQ(std::vector<std::string>{}, failedProbes(frame(), probes, tolerance));
 }

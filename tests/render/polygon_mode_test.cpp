@@ -1,10 +1,12 @@
 // F2-F4 change how the cube faces are rasterised (filled, outlined, as points) and leave
 // the axis lines alone; a reset of the scene does not bring the filled faces back.
-#include "default_frame.h"
 #include "glut_api.h"
 #include "input/keyboard.h"
 #include "offscreen_frame.h"
 #include "scene/scene_state.h"
+
+// The tables below name the colours alone.
+using namespace colour;
 
 using PolygonModeFrame = OffscreenFrame;
 

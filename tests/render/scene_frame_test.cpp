@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "default_frame.h"
 #include "input/keyboard.h"
 #include "offscreen_frame.h"
 #include "scene/scene_state.h"
+
+// The tables below name the colours alone.
+using namespace colour;
 
 using SceneFrame = OffscreenFrame;
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "default_frame.h"
 #include "offscreen_frame.h"
 #include "render/projection.h"
 
@@ -25,7 +24,7 @@ TEST_P(ResizedFrame, KeepsFortyPixelsAUnitAroundTheWindowCentre)
 {
     openWindow(GetParam().width, GetParam().height);
     drawFrame();
-    expectProbes(defaultFrameProbes(), (GetParam().width - 400) / 2, (GetParam().height - 400) / 2);
+    expectProbes(defaultFrameProbes());
 }
 
 INSTANTIATE_TEST_SUITE_P(WiderAndTaller, ResizedFrame,
@@ -58,5 +57,5 @@ TEST_F(ReshapeFrame, ZeroWidthOrHeightKeepsTheViewportAndProjection)
         EXPECT_EQ(projectionAfter[i], projectionBefore[i]) << "projection entry " << i;
 
     drawFrame();
-    expectProbes(defaultFrameProbes(), 200, 0);
+    expectProbes(defaultFrameProbes());
 }

@@ -111,19 +111,29 @@ TEST_F(AnimationTick, FullCycleOfTheSmallCubesTracesEveryPosition)
     EXPECT_EQ(lines(tick(1)), std::vector<std::string>{"4.000000"});
 }
 
-TEST_F(AnimationTick, EveryInwardLineIsTheOffsetBeforeItsStep)
+// Each line is the offset before its step, in six decimals. A tenth has no exact float, so
+// the offset drifts from the round numbers by a few millionths, which the lines show as the
+// program prints them.
+TEST_F(AnimationTick, EveryLineOfACycleIsTheOffsetBeforeItsStep)
 {
     sceneState.smallCubesMoving = true;
-    std::vector<std::string> expected;
-    float offset = 4.0f;
-    for (int i = 0; i < 31; ++i) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%f", static_cast<double>(offset));
-        expected.push_back(line);
-        offset = static_cast<float>(static_cast<double>(offset) - static_cast<double>(0.1f));
-    }
 
-    EXPECT_EQ(lines(tick(31)), expected);
+    const std::vector<std::string> inward = {
+        "4.000000", "3.900000", "3.800000", "3.700000", "3.600000", "3.500000", "3.400001", "3.300001",
+        "3.200001", "3.100001", "3.000001", "2.900001", "2.800001", "2.700001", "2.600001", "2.500001",
+        "2.400002", "2.300002", "2.200002", "2.100002", "2.000002", "1.900002", "1.800002", "1.700002",
+        "1.600002", "1.500002", "1.400002", "1.300002", "1.200002", "1.100002", "1.000002",
+    };
+    EXPECT_EQ(lines(tick(31)), inward);
+
+    const std::vector<std::string> outward = {
+        "###0.900002", "###1.000002", "###1.100002", "###1.200002", "###1.300002", "###1.400002", "###1.500002",
+        "###1.600002", "###1.700002", "###1.800002", "###1.900002", "###2.000002", "###2.100002", "###2.200002",
+        "###2.300002", "###2.400002", "###2.500001", "###2.600001", "###2.700001", "###2.800001", "###2.900001",
+        "###3.000001", "###3.100001", "###3.200001", "###3.300001", "###3.400001", "###3.500000", "###3.600000",
+        "###3.700000", "###3.800000", "###3.900000",
+    };
+    EXPECT_EQ(lines(tick(31)), outward);
 }
 
 TEST_F(AnimationTick, SpinWrapsBelowZeroOnTheFirstInwardStep)

@@ -1,4 +1,4 @@
-// Every field of the scene against its default.
+// Every field of the scene against its default, and every field printed.
 #include "scene_expectations.h"
 
 #include <gtest/gtest.h>
@@ -20,4 +20,14 @@ void expectDefaultScene()
     EXPECT_TRUE(sceneState.smallCubesInward);
     EXPECT_EQ(sceneState.smallCubeOffset, 4.0f);
     EXPECT_EQ(sceneState.smallCubeSpin, 0.0f);
+}
+
+void PrintTo(const SceneState &state, std::ostream *out)
+{
+    *out << "{timerInterval " << state.timerInterval << ", smallCubesMoving " << state.smallCubesMoving << ", rotating "
+         << state.rotating << ", rotationAngles " << state.rotationAngles[0] << " " << state.rotationAngles[1] << " "
+         << state.rotationAngles[2] << ", rotationAxis " << state.rotationAxis << ", cubeSize " << state.cubeSize
+         << ", angleStep " << state.angleStep << ", offsetStep " << state.offsetStep << ", smallCubesInward "
+         << state.smallCubesInward << ", smallCubeOffset " << state.smallCubeOffset << ", smallCubeSpin "
+         << state.smallCubeSpin << "}";
 }

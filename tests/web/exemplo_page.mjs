@@ -44,7 +44,7 @@ export function readCaseTable(name, separator = null) {
 export const colours = {
     black: [0, 0, 0], red: [1, 0, 0], green: [0, 1, 0], blue: [0, 0, 1], magenta: [1, 0, 1], yellow: [1, 1, 0],
 };
-// As the desktop's probes (tests/e2e/capture.h): every channel within this of the colour.
+// As the desktop's probes (tests/support/frame_probes.h): every channel within this of the colour.
 const colourTolerance = 0.1;
 
 export function isNear(actual, expected) {
@@ -52,7 +52,7 @@ export function isNear(actual, expected) {
 }
 
 // Where the scene lands in a window: 40 pixels a unit, the origin on the pixel corner at
-// the centre (tests/e2e/capture.h's ViewMap); fewer on a picture shown smaller.
+// the centre (tests/support/frame_probes.h's ViewMap); fewer on a picture shown smaller.
 export class ViewMap {
     constructor(width, height, unit = 40) { this.width = width; this.height = height; this.unit = unit; }
     cornerX(x) { return this.width / 2 + x * this.unit; }

@@ -1,11 +1,12 @@
-// The case tables that the desktop and browser suites share, as text files in tests/data:
-// one case a line, fields split by whitespace or by a given character, # for comments.
+// The case tables that the render, desktop and browser suites share, as text files in
+// tests/data: one case a line, fields split by whitespace or by a given character, # for
+// comments.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "capture.h"
+#include "frame_probes.h"
 
 using TableRow = std::vector<std::string>;
 
@@ -17,6 +18,8 @@ std::vector<TableRow> readCaseTable(const std::string &name, char separator = '\
 // placed in a window through `view`.
 std::vector<Probe> readProbeTable(const std::string &name, const ViewMap &view);
 
-// The X keysym of that name ("a", "Shift_L", "F1"...), as <X11/keysym.h> names them without
-// their XK_; an unknown name throws.
-unsigned long keysymNamed(const std::string &name);
+// What the frame shows at the scene's defaults: the magenta fronts of the central cube
+// and the small cubes, the red and green axes between them, the corner triad, black
+// around (default_frame_probes.txt). Positioned through `view`, so any window size can be
+// checked.
+std::vector<Probe> defaultFrameProbes(const ViewMap &view);

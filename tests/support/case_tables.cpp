@@ -1,8 +1,6 @@
 // Reading the shared case tables; a malformed line stops the suite with its file and number.
 #include "case_tables.h"
 
-#include <X11/Xlib.h>
-
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -67,27 +65,22 @@ std::vector<Probe> readProbeTable(const std::string &name, const ViewMap &view)
         {"black", colour::black}, {"red", colour::red},         {"green", colour::green},
         {"blue", colour::blue},   {"magenta", colour::magenta}, {"yellow", colour::yellow},
     };
+    static const std::map<std::string, Spot> spots = {
+        {"", pixel}, {"left", columnPair}, {"above", rowPair}, {"left above", diagonalPair}};
     std::vector<Probe> probes;
     for (const TableRow &row : readCaseTable(name, '|')) {
-        const std::string &also = row.size() == 5 ? row[4] : "";
-        if (row.size() != 5 || colours.count(row[3]) == 0 ||
-            (also != "" && also != "left" && also != "above" && also != "left above"))
+        if (row.size() != 5 || colours.count(row[3]) == 0 || spots.count(row[4]) == 0)
             throw std::runtime_error(name + ": a probe must read WHAT | X | Y | COLOUR | ALSO, not: " + row[0]);
-        Probe probe{row[0], pixelOf(row[1], &ViewMap::column, view, row[0]),
-                    pixelOf(row[2], &ViewMap::row, view, row[0]), colours.at(row[3])};
-        if (also.rfind("left", 0) == 0)
-            probe.otherX = probe.x - 1;
-        if (also.find("above") != std::string::npos)
-            probe.otherY = probe.y - 1;
-        probes.push_back(probe);
+        probes.push_back(Probe{row[0],
+                               pixelOf(row[1], &ViewMap::column, view, row[0]),
+                               pixelOf(row[2], &ViewMap::row, view, row[0]),
+                               spots.at(row[4]),
+                               {colours.at(row[3])}});
     }
     return probes;
 }
 
-unsigned long keysymNamed(const std::string &name)
+std::vector<Probe> defaultFrameProbes(const ViewMap &view)
 {
-    const KeySym keysym = XStringToKeysym(name.c_str());
-    if (keysym == NoSymbol)
-        throw std::runtime_error("no X key named " + name);
-    return keysym;
+    return readProbeTable("default_frame_probes.txt", view);
 }
