@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, CubeSize,
                                                     '-',
                                                     false,
                                                     {0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.29999992f}}),
-                         [](const ::testing::TestParamInfo<SizeCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SizeCase> &tested) { return tested.param.name; });
 
 TEST_F(CubeSize, AtTheUpperLimitTheCentralCubeIsEightyPixelsWide)
 {

@@ -160,16 +160,17 @@ void apply(const MatrixCalls &gl, const Step &s)
 // entry is a sum of products of that size.
 const float ulpsAllowed = 8;
 
-::testing::AssertionResult sameMatrix(const char *which, const GLfloat *mesa, const GLfloat *layer)
+::testing::AssertionResult sameMatrix(const char *which, const GLfloat *byMesa, const GLfloat *byLayer)
 {
     float largest = 1;
     for (int i = 0; i < 16; ++i)
-        largest = std::max(largest, std::fabs(mesa[i]));
+        largest = std::max(largest, std::fabs(byMesa[i]));
     const float allowed = ulpsAllowed * FLT_EPSILON * largest;
     for (int i = 0; i < 16; ++i) {
-        if (!(std::fabs(mesa[i] - layer[i]) <= allowed)) {
-            return ::testing::AssertionFailure() << which << " (row " << i % 4 << ", column " << i / 4 << "): Mesa "
-                                                 << mesa[i] << ", the layer " << layer[i] << ", allowed " << allowed;
+        if (!(std::fabs(byMesa[i] - byLayer[i]) <= allowed)) {
+            return ::testing::AssertionFailure()
+                   << which << " (row " << i % 4 << ", column " << i / 4 << "): Mesa " << byMesa[i] << ", the layer "
+                   << byLayer[i] << ", allowed " << allowed;
         }
     }
     return ::testing::AssertionSuccess();
@@ -236,8 +237,8 @@ TEST_P(MatrixTable, AgreesWithMesaAfterEveryCall)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transforms, MatrixTable, ::testing::ValuesIn(transformCases()),
-                         [](const ::testing::TestParamInfo<TransformCase> &info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<TransformCase> &tested) {
+                             return std::string(tested.param.name);
                          });
 
 // The program's own calls, recorded while its handlers run as GLUT would call them, then
@@ -337,4 +338,6 @@ TEST_P(RecordedFrame, AgreesWithMesaAfterEveryCall)
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, RecordedFrame, ::testing::ValuesIn(frameCases),
-                         [](const ::testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FrameCase> &tested) {
+                             return std::string(tested.param.name);
+                         });
