@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Exemplo needs, asking apt-get only for those that are
 # missing (through sudo when not root). Usage: install-deps.sh [GROUP...], where a group is
-# run, test, windows, bench, harden, web, package or fresh; with none, run and test. Every name
+# run, test, windows, bench, harden, web, package, fresh or check; with none, run and test. Every name
 # exists in Debian 12 and 13 alike. With neither root nor sudo, it names the packages and fails
 # before anything is built. apt's own output goes to a log that is shown only when the install fails.
 set -euo pipefail
@@ -15,7 +15,14 @@ declare -A groups=(
     [web]="cmake make emscripten node-acorn nodejs chromium fonts-dejavu-core firefox-esr webkit2gtk-driver node-ws xvfb xdotool x11-xserver-utils libgl1-mesa-dri"
     [package]="dpkg-dev file lintian desktop-file-utils man-db"
     [fresh]="mmdebstrap"
+    # scripts/check.sh's tools, at the versions every contributor formats and tidies with:
+    # Debian 12's default clang-format and clang-tidy (14) write otherwise than 19, which both
+    # releases have. ESLint itself comes from npm, pinned in package.json.
+    [check]="clang-format-19 clang-tidy-19 shellcheck npm"
 )
+# A package whose command is already on the PATH, from another packaging of it (Node.js's
+# own npm, say), is not asked for: two would conflict.
+declare -A commands=([npm]=npm)
 
 wanted=("$@")
 [ ${#wanted[@]} -gt 0 ] || wanted=(run test)
@@ -24,6 +31,9 @@ missing=()
 for group in "${wanted[@]}"; do
     [ -n "${groups[$group]+set}" ] || { echo "install-deps: no group '$group'" >&2; exit 2; }
     for package in ${groups[$group]}; do
+        if [ -n "${commands[$package]+set}" ] && command -v "${commands[$package]}" >/dev/null; then
+            continue
+        fi
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' &&
             [[ " ${missing[*]} " != *" $package "* ]]; then
             missing+=("$package")

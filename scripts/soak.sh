@@ -9,6 +9,6 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 scripts/install-deps.sh run test
-cmake -S . -B build -DEXEMPLO_BUILD_TESTS=ON -DEXEMPLO_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake -S . -B build -DEXEMPLO_BUILD_TESTS=ON -DEXEMPLO_REQUIRE_ALL_TESTS=ON -DEXEMPLO_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build -j2 --target exemplo_soak
 exec build/tests/e2e/exemplo_soak "$seconds"

@@ -12,7 +12,7 @@ reports="$PWD/$build/sanitizer-reports"
 fuzz_work="$PWD/$build/fuzz"
 
 scripts/install-deps.sh run test harden
-CC=clang CXX=clang++ cmake -S . -B "$build" -DEXEMPLO_WARNINGS_AS_ERRORS=ON -DEXEMPLO_SANITIZE=ON -DEXEMPLO_FUZZER=ON
+CC=clang CXX=clang++ cmake -S . -B "$build" -DEXEMPLO_WARNINGS_AS_ERRORS=ON -DEXEMPLO_REQUIRE_ALL_TESTS=ON -DEXEMPLO_SANITIZE=ON -DEXEMPLO_FUZZER=ON
 cmake --build "$build" -j2
 
 # Reports go to files rather than to standard error, where the end-to-end tests would

@@ -20,7 +20,7 @@ bash scripts/build-web.sh
 # their tests (label package): each unpacked into an empty folder and run from there.
 bash scripts/package.sh
 
-cmake -S . -B build -DEXEMPLO_BUILD_TESTS=ON -DEXEMPLO_WARNINGS_AS_ERRORS=ON -DEXEMPLO_BUILD_BENCHMARKS=ON \
+cmake -S . -B build -DEXEMPLO_BUILD_TESTS=ON -DEXEMPLO_REQUIRE_ALL_TESTS=ON -DEXEMPLO_WARNINGS_AS_ERRORS=ON -DEXEMPLO_BUILD_BENCHMARKS=ON \
     -DEXEMPLO_WINDOWS_PROGRAM="$PWD/build-windows/exemplo.exe" -DEXEMPLO_PACKAGE_DIR="$PWD/dist" \
     -DEXEMPLO_WEB_SITE="$PWD/build-web/site"
 cmake --build build -j"$(nproc)"

@@ -26,6 +26,6 @@ void writeConsoleText(std::string_view windows1252Text)
 {
     const std::string bytes = encodeText(windows1252Text, ConsoleEncoding::utf8);
     // The lines printf has written go first.
-    std::fflush(stdout);
+    static_cast<void>(std::fflush(stdout));
     exemploWebWriteLines(bytes.data(), static_cast<int>(bytes.size()));
 }

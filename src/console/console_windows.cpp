@@ -58,7 +58,7 @@ void writeConsoleText(std::string_view windows1252Text)
         return;
     }
     // Straight to the console, so whatever printf has buffered must go first.
-    std::fflush(stdout);
+    static_cast<void>(std::fflush(stdout));
     const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD written = 0;
     if (consoleEncoding == ConsoleEncoding::wideCharacters) {

@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -38,7 +39,7 @@ void main() {
 }
 )";
 
-enum Attribute : GLuint { positionAttribute = 0, colourAttribute = 1 };
+enum Attribute : std::uint8_t { positionAttribute = 0, colourAttribute = 1 };
 
 struct Vertex {
     GLfloat position[4];
@@ -94,20 +95,23 @@ void makeDrawing()
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glEnableVertexAttribArray(positionAttribute);
     glEnableVertexAttribArray(colourAttribute);
-    glVertexAttribPointer(positionAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void *>(offsetof(Vertex, position)));
-    glVertexAttribPointer(colourAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void *>(offsetof(Vertex, colour)));
+    // GL takes an offset into the bound buffer in the place of a pointer.
+    glVertexAttribPointer(
+        positionAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+        reinterpret_cast<const void *>(offsetof(Vertex, position)));  // NOLINT(performance-no-int-to-ptr)
+    glVertexAttribPointer(
+        colourAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+        reinterpret_cast<const void *>(offsetof(Vertex, colour)));  // NOLINT(performance-no-int-to-ptr)
     drawing.made = true;
 }
 
 // The WebGL mode that draws a primitive, or none for one that draws nothing: a polygon of
 // fewer than three vertices, or a mode that WebGL does not have (quadrilaterals).
-std::optional<GLenum> drawnMode(GLenum mode, std::size_t count)
+std::optional<GLenum> drawnMode(const Primitive &primitive)
 {
-    switch (mode) {
+    switch (primitive.mode) {
     case GL_POLYGON:
-        if (count < 3)
+        if (primitive.count < 3)
             return std::nullopt;
         return polygonMode == GL_LINE ? GL_LINE_LOOP : polygonMode == GL_POINT ? GL_POINTS : GL_TRIANGLE_FAN;
     case GL_POINTS:
@@ -117,7 +121,7 @@ std::optional<GLenum> drawnMode(GLenum mode, std::size_t count)
     case GL_TRIANGLES:
     case GL_TRIANGLE_STRIP:
     case GL_TRIANGLE_FAN:
-        return mode;
+        return primitive.mode;
     default:
         return std::nullopt;
     }
@@ -176,7 +180,7 @@ void exemploWebEnd(void)
     if (!primitive.open)
         return;
     primitive.open = false;
-    const std::optional<GLenum> mode = drawnMode(primitive.mode, primitive.count);
+    const std::optional<GLenum> mode = drawnMode(primitive);
     if (mode && primitive.count > 0)
         draw(*mode, primitive.vertices, primitive.count);
 }

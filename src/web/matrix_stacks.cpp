@@ -4,6 +4,7 @@
 #include "matrix_stacks.h"
 
 #include <cmath>
+#include <cstddef>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/em_math.h>
@@ -36,14 +37,17 @@ Stack *current = &modelView;
 
 // An angle's sine and cosine, worked out in double and rounded to float. In the browser they
 // are JavaScript's own: the C library's would bring their tables into every download.
-void sineAndCosine(double radians, GLfloat &sine, GLfloat &cosine)
+struct SineAndCosine {
+    GLfloat sine;
+    GLfloat cosine;
+};
+
+SineAndCosine sineAndCosine(double radians)
 {
 #ifdef __EMSCRIPTEN__
-    sine = static_cast<GLfloat>(emscripten_math_sin(radians));
-    cosine = static_cast<GLfloat>(emscripten_math_cos(radians));
+    return {static_cast<GLfloat>(emscripten_math_sin(radians)), static_cast<GLfloat>(emscripten_math_cos(radians))};
 #else
-    sine = static_cast<GLfloat>(std::sin(radians));
-    cosine = static_cast<GLfloat>(std::cos(radians));
+    return {static_cast<GLfloat>(std::sin(radians)), static_cast<GLfloat>(std::cos(radians))};
 #endif
 }
 
@@ -64,8 +68,8 @@ void multiplyTop(const Matrix &by)
 {
     Matrix &top = topOf(*current);
     const Matrix before = top;
-    for (int column = 0; column < 4; ++column) {
-        for (int row = 0; row < 4; ++row) {
+    for (std::size_t column = 0; column < 4; ++column) {
+        for (std::size_t row = 0; row < 4; ++row) {
             top.m[column * 4 + row] = before.m[row] * by.m[column * 4] + before.m[4 + row] * by.m[column * 4 + 1] +
                                       before.m[8 + row] * by.m[column * 4 + 2] +
                                       before.m[12 + row] * by.m[column * 4 + 3];
@@ -114,7 +118,8 @@ void exemploWebPopMatrix(void)
 }
 
 // About an axis of no length there is no rotation: the matrix stays, as Mesa leaves it.
-void exemploWebRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
+// glRotatef's own parameters, which the program's calls reach unchanged.
+void exemploWebRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)  // NOLINT(bugprone-easily-swappable-parameters)
 {
     const GLfloat length = std::sqrt(x * x + y * y + z * z);
     if (!(length > 0.0f))
@@ -122,8 +127,7 @@ void exemploWebRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
     x /= length;
     y /= length;
     z /= length;
-    GLfloat s, c;
-    sineAndCosine(angle * degreesToRadians, s, c);
+    const auto [s, c] = sineAndCosine(angle * degreesToRadians);
     const GLfloat k = 1.0f - c;
     multiplyTop(fromRows(x * x * k + c, x * y * k - z * s, x * z * k + y * s, 0,  //
                          y * x * k + z * s, y * y * k + c, y * z * k - x * s, 0,  //

@@ -5,9 +5,12 @@
 // tick and lines keep coming; here the keys and buttons stop reaching the program as well.
 #include <emscripten.h>
 
-EM_JS(void, exemploWebEndInput, (), { Module['exemploEnded'] = true; });
+// Stops the page's listeners (web_library.js).
+extern "C" void exemploWebEndInput();
 
-extern "C" [[noreturn]] void __wrap_exit(int status)
+// The name the linker's --wrap=exit gives the program's exit.
+extern "C" [[noreturn]] void
+__wrap_exit(int status)  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 {
     exemploWebEndInput();
     emscripten_force_exit(status);

@@ -257,4 +257,9 @@ mergeInto(LibraryManager.library, {
             lines.pop();
         lines.forEach(function(line) { out(line); });
     },
+
+    // The run's end (src/web/web_exit.cpp): no key or button reaches the program after it.
+    exemploWebEndInput: function () {
+        Module['exemploEnded'] = true;
+    },
 });

@@ -19,6 +19,9 @@ class Console : public ::testing::TestWithParam<ConsoleLocale> {
 protected:
     void SetUp() override
     {
+        if (GetParam().generated && std::string(EXEMPLO_TEST_LOCALES).empty())
+            GTEST_SKIP() << "needs the tests' own locales, which are generated from Debian's locales package "
+                            "(not installed)";
         for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"})
             unsetenv(variable);
         if (GetParam().value != nullptr)

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The check to run before each commit, and the first step of CI (.ci/run): the formatter,
+# clang-tidy, shellcheck and ESLint on the tracked sources, then a build with warnings as errors
+# and the unit and render suites. A few minutes on a 2-core machine. What a tool finds is
+# printed as FILE:LINE: and the check fails at the end, after every step has run.
+#   check.sh    installs what it needs first (install-deps.sh check), then checks
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh run test check
+
+build='build-check'
+jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
+failed=()
+
+# step NAME COMMAND...: one step, its time said; a failure is noted and the next step runs.
+step() {
+    local name=$1 started=$SECONDS
+    shift
+    echo "== $name"
+    if "$@"; then
+        echo "   $name: fine ($((SECONDS - started)) s)"
+    else
+        echo "   $name: FAILED ($((SECONDS - started)) s)"
+        failed+=("$name")
+    fi
+}
+
+# The tracked files that match the patterns, NUL-separated.
+tracked() {
+    git ls-files -z -- "$@"
+}
+
+formatting() {
+    tracked '*.cpp' '*.h' | xargs -0 clang-format-19 --dry-run --Werror
+}
+
+configure() {
+    mkdir -p "$build"
+    cmake -S . -B "$build" -DEXEMPLO_BUILD_TESTS=ON -DEXEMPLO_REQUIRE_ALL_TESTS=ON -DEXEMPLO_WARNINGS_AS_ERRORS=ON \
+        >"$build/check-configure.log" 2>&1 ||
+        { cat "$build/check-configure.log"; return 1; }
+}
+
+# clang-tidy on src/: the files the native build compiles with the build's own commands
+# (compile_commands.json); the Windows and web builds' own files with their compilers' targets,
+# where their toolchains are installed (scripts/install-deps.sh windows, web).
+tidy() {
+    local ok=0 sysroot flags
+    local -a native=() windows=() web=()
+    local file
+    while IFS= read -r -d '' file; do
+        case $file in
+        src/console/console_windows.cpp) windows+=("$file") ;;
+        src/console/console_web.cpp | src/web/immediate_mode.cpp | src/web/web_input.cpp | src/web/web_exit.cpp) web+=("$file") ;;
+        *) native+=("$file") ;;
+        esac
+    done < <(tracked 'src/*.cpp')
+    printf '%s\0' "${native[@]}" | xargs -0 -n 1 -P "$jobs" clang-tidy-19 --quiet -p "$build" || ok=1
+    if [ -d /usr/x86_64-w64-mingw32/include ]; then
+        clang-tidy-19 --quiet "${windows[@]}" -- --target=x86_64-w64-mingw32 -std=c++17 -Isrc || ok=1
+    else
+        echo "   (the Windows files unchecked: no MinGW-w64 here)"
+    fi
+    if command -v em++ >/dev/null; then
+        # emcc's own flags for clang, less those for its LLVM back end, which clang-tidy lacks.
+        flags=$(NODE_PATH=/usr/share/nodejs em++ --cflags | sed -E 's/-mllvm +[^ ]+//g')
+        sysroot=$(sed -nE 's/.*--sysroot=([^ ]+).*/\1/p' <<<"$flags")
+        [ -d "$sysroot" ] || { echo "   emcc names no sysroot: $flags"; return 1; }
+        # shellcheck disable=SC2086 # emcc's flags, one word each
+        clang-tidy-19 --quiet "${web[@]}" -- $flags -std=c++17 -Isrc || ok=1
+    else
+        echo "   (the web build's files unchecked: no Emscripten here)"
+    fi
+    return $ok
+}
+
+shell_scripts() {
+    local -a scripts=()
+    local file
+    while IFS= read -r -d '' file; do
+        case $file in
+        *.sh | .ci/run) scripts+=("$file") ;;
+        esac
+    done < <(tracked)
+    shellcheck -f gcc "${scripts[@]}"
+}
+
+javascript() {
+    npm ci --no-audit --no-fund --loglevel=error >/dev/null &&
+        npx --no-install eslint . src/web/index.html
+}
+
+# The program and the unit and render suites; the end-to-end suites' own code is built by the
+# test command.
+building() {
+    cmake --build "$build" -j"$jobs" --target exemplo console_tests scene_tests input_tests event_sequence_tests \
+        exemplo_render_tests exemplo_matrix_table_tests >"$build/check-build.log" 2>&1 || { grep -E 'error|warning' "$build/check-build.log" || cat "$build/check-build.log"; return 1; }
+}
+
+suites() {
+    ctest --test-dir "$build" -L 'unit|render' -j"$jobs" --output-on-failure --quiet
+}
+
+started=$SECONDS
+step formatting formatting
+step configure configure
+step clang-tidy tidy
+step shellcheck shell_scripts
+step eslint javascript
+step build building
+step "unit and render suites" suites
+echo "check: $((SECONDS - started)) s"
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "check: failed: ${failed[*]}" >&2
+    exit 1
+fi
+echo "check: everything fine"
