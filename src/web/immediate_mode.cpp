@@ -107,11 +107,11 @@ void makeDrawing()
 
 // The WebGL mode that draws a primitive, or none for one that draws nothing: a polygon of
 // fewer than three vertices, or a mode that WebGL does not have (quadrilaterals).
-std::optional<GLenum> drawnMode(const Primitive &primitive)
+std::optional<GLenum> drawnMode(const Primitive &recorded)
 {
-    switch (primitive.mode) {
+    switch (recorded.mode) {
     case GL_POLYGON:
-        if (primitive.count < 3)
+        if (recorded.count < 3)
             return std::nullopt;
         return polygonMode == GL_LINE ? GL_LINE_LOOP : polygonMode == GL_POINT ? GL_POINTS : GL_TRIANGLE_FAN;
     case GL_POINTS:
@@ -121,7 +121,7 @@ std::optional<GLenum> drawnMode(const Primitive &primitive)
     case GL_TRIANGLES:
     case GL_TRIANGLE_STRIP:
     case GL_TRIANGLE_FAN:
-        return primitive.mode;
+        return recorded.mode;
     default:
         return std::nullopt;
     }
