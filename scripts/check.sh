@@ -44,9 +44,10 @@ configure() {
 
 # clang-tidy on src/: the files the native build compiles with the build's own commands
 # (compile_commands.json); the Windows and web builds' own files with their compilers' targets,
-# where their toolchains are installed (scripts/install-deps.sh windows, web).
+# where their toolchains are installed (scripts/install-deps.sh windows, web), and the build's
+# warnings, which clang then reports too.
 tidy() {
-    local ok=0 sysroot flags
+    local ok=0 sysroot flags warnings='-Wall -Wextra -Wpedantic -Wshadow -Wconversion'
     local -a native=() windows=() web=()
     local file
     while IFS= read -r -d '' file; do
@@ -58,7 +59,8 @@ tidy() {
     done < <(tracked 'src/*.cpp')
     printf '%s\0' "${native[@]}" | xargs -0 -n 1 -P "$jobs" clang-tidy-19 --quiet -p "$build" || ok=1
     if [ -d /usr/x86_64-w64-mingw32/include ]; then
-        clang-tidy-19 --quiet "${windows[@]}" -- --target=x86_64-w64-mingw32 -std=c++17 -Isrc || ok=1
+        # shellcheck disable=SC2086 # the warnings, one word each
+        clang-tidy-19 --quiet "${windows[@]}" -- --target=x86_64-w64-mingw32 -std=c++17 -Isrc $warnings || ok=1
     else
         echo "   (the Windows files unchecked: no MinGW-w64 here)"
     fi
@@ -67,8 +69,8 @@ tidy() {
         flags=$(NODE_PATH=/usr/share/nodejs em++ --cflags | sed -E 's/-mllvm +[^ ]+//g')
         sysroot=$(sed -nE 's/.*--sysroot=([^ ]+).*/\1/p' <<<"$flags")
         [ -d "$sysroot" ] || { echo "   emcc names no sysroot: $flags"; return 1; }
-        # shellcheck disable=SC2086 # emcc's flags, one word each
-        clang-tidy-19 --quiet "${web[@]}" -- $flags -std=c++17 -Isrc || ok=1
+        # shellcheck disable=SC2086 # emcc's flags and the warnings, one word each
+        clang-tidy-19 --quiet "${web[@]}" -- $flags -std=c++17 -Isrc $warnings || ok=1
     else
         echo "   (the web build's files unchecked: no Emscripten here)"
     fi
