@@ -250,7 +250,9 @@ export class XSession {
     // The loaded layout, read once with xmodmap: where each symbol is (its key code, and its
     // lowest level, on the lowest key code at that level), and the AltGr key. Key codes are
     // given to xdotool as they are: given a name, it presses the modifiers that it thinks the
-    // symbol needs, so that Shift_R would come with Shift_L and Control_R with Control_L.
+    // symbol needs, so that Shift_R would come with Shift_L and Control_R with Control_L. Each
+    // is written with three digits: xdotool takes a word that names a symbol for that symbol,
+    // so Escape's key code, 9, would type the digit 9.
     keyboard() {
         if (!this.keys) {
             this.keys = this.run('xmodmap', ['-pke']).then((output) => {
@@ -265,13 +267,13 @@ export class XSession {
                     // The right Alt key of a PC keyboard, the last of those that shift to the
                     // third level (the first, 92, is an ISO key that PC keyboards lack).
                     if (/^\s*ISO_Level3_Shift\b/.test(symbols))
-                        altGr = code;
+                        altGr = code.padStart(3, '0');
                 }
                 found.sort((a, b) => a.level - b.level || a.code - b.code);
                 const places = new Map();
                 for (const { symbol, code, level } of found)
                     if (!places.has(symbol))
-                        places.set(symbol, { code: String(code), level });
+                        places.set(symbol, { code: String(code).padStart(3, '0'), level });
                 return { places, altGr };
             });
         }
