@@ -9,13 +9,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 static const char *const windowTitle = "Exemplo";
 
 // Eight ticks of the program's 50 ms clock.
 static const Milliseconds stillnessSpan{400};
-static const Milliseconds quietSpan{400};
+
+// The tests' own key, typed to learn when the program has handled everything sent before it:
+// Insert, which every keyboard layout has in the same place and which the program only
+// echoes, as GLUT's special key 108.
+static const KeySymbol markerKey = XK_Insert;
+static const int glutInsert = 108;
 
 static std::string environmentValue(const char *name)
 {
@@ -184,7 +188,7 @@ void ExemploTest::SetUp()
     startExemplo({{"LC_ALL", "C.UTF-8"}});
     if (HasFatalFailure())
         return;
-    ASSERT_EQ(helpAsWritten(true), program_->takeOutput(helpAsWritten(true).size(), eventTimeout));
+    expectHelpAtStart(helpAsWritten(true));
 }
 
 void ExemploStartedByEachTest::startOnLayout(const std::string &layout, const std::string &variant)
@@ -193,7 +197,7 @@ void ExemploStartedByEachTest::startOnLayout(const std::string &layout, const st
     startExemplo({{"LC_ALL", "C.UTF-8"}});
     if (HasFatalFailure())
         return;
-    ASSERT_EQ(helpAsWritten(true), program_->takeOutput(helpAsWritten(true).size(), eventTimeout));
+    expectHelpAtStart(helpAsWritten(true));
 }
 
 void ExemploTest::TearDown()
@@ -227,6 +231,11 @@ void ExemploTest::startExemplo(const std::vector<EnvironmentSetting> &localeSett
     x_->focus(window_);
 }
 
+void ExemploTest::expectHelpAtStart(const std::string &help)
+{
+    ASSERT_EQ(help, program_->takeOutput(help.size(), eventTimeout));
+}
+
 void ExemploTest::type(KeySymbol keysym, const std::vector<KeySymbol> &modifiers)
 {
     x_->typeKey(keysym, modifiers);
@@ -254,10 +263,26 @@ void ExemploTest::clickAndExpectEcho(unsigned int xButton, int glutButton, int x
     expectOutput(mouseEcho(glutButton, 0, x, y) + mouseEcho(glutButton, 1, x, y));
 }
 
+bool ExemploTest::typeMarkerAndExpectOnlyItsEcho()
+{
+    const std::string echo = specialKeyEcho(glutInsert);
+    type(markerKey);
+    const std::string written = program_->takeOutput(echo.size(), eventTimeout);
+    EXPECT_EQ(echo, written) << "the program wrote something else before the echo of the tests' marker key (Insert)";
+    return written == echo;
+}
+
 void ExemploTest::expectNoFurtherOutput()
 {
-    std::this_thread::sleep_for(quietSpan);
-    EXPECT_EQ("", program_->unreadOutput());
+    // A program that has ended writes nothing more: what it wrote is all in the pipe by now.
+    if (!program_->isRunning()) {
+        EXPECT_EQ("", program_->unreadOutput());
+        return;
+    }
+    // Silence has no event of its own, and a pause proves nothing on a busy machine. The
+    // program handles its events in the order they come, so once the marker key's echo is
+    // there, everything sent before it has been handled, and whatever that wrote came first.
+    typeMarkerAndExpectOnlyItsEcho();
 }
 
 Capture ExemploTest::capture()
@@ -296,9 +321,9 @@ std::vector<std::string> ExemploTest::waitForProbes(const std::vector<Probe> &pr
     return failures;
 }
 
-Capture ExemploTest::waitUntilStill()
+Capture ExemploTest::waitForUnchangedFrame(Milliseconds timeout)
 {
-    Capture still;
+    Capture unchanged;
     std::vector<Rgb> signature;
     auto sameSince = std::chrono::steady_clock::now();
     waitUntil(
@@ -314,9 +339,29 @@ Capture ExemploTest::waitUntilStill()
             }
             if (time - sameSince < stillnessSpan)
                 return false;
-            still = std::move(now);
+            unchanged = std::move(now);
             return true;
         },
-        eventTimeout, Milliseconds(25));
-    return still;
+        timeout, Milliseconds(25));
+    return unchanged;
+}
+
+Capture ExemploTest::waitUntilStill()
+{
+    const auto deadline = std::chrono::steady_clock::now() + eventTimeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<Milliseconds>(deadline - std::chrono::steady_clock::now());
+        const Capture unchanged = left.count() > 0 ? waitForUnchangedFrame(left) : Capture();
+        if (unchanged.empty())
+            return {};
+        // A program that has stopped answering keeps its last frame too. The first marker key's
+        // echo shows its loop going again, and in the same turn of it the tick that came due
+        // meanwhile runs and asks for its frame; the second key is taken only after that frame
+        // has been drawn. The frame must still be the same.
+        if (!typeMarkerAndExpectOnlyItsEcho() || !typeMarkerAndExpectOnlyItsEcho())
+            return {};
+        Capture after = capture();
+        if (!after.empty() && figureSignature(after, view()) == figureSignature(unchanged, view()))
+            return after;
+    }
 }

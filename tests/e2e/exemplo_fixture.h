@@ -113,8 +113,11 @@ protected:
     // Clicks and expects the press and release echo lines for GLUT's button number.
     void clickAndExpectEcho(unsigned int xButton, int glutButton, int x, int y);
     void expectOutput(const std::string &output);
-    // Nothing more on the console for a while. Silence has no event to wait for, so this
-    // one check does pause, for several animation ticks.
+    // The help as the program's first output.
+    void expectHelpAtStart(const std::string &help);
+    // Nothing more on the console than what the test has read: a marker key of the tests' own
+    // is typed, and its echo must be the next thing written. Once the program has ended,
+    // nothing more may be left unread.
     void expectNoFurtherOutput();
 
     Capture capture();
@@ -123,12 +126,20 @@ protected:
     Capture waitForCapture(const std::function<bool(const Capture &)> &condition);
     // Waits for every probe to hold; returns the failures of the last capture if they never do.
     std::vector<std::string> waitForProbes(const std::vector<Probe> &probes);
-    // Waits until the figure has stayed the same for several ticks and returns that
-    // frame; an empty capture if it keeps moving.
+    // Waits until the figure has stayed the same for several ticks, and still does after the
+    // program has answered marker keys, so that a program that stalled does not pass for one
+    // at rest; returns that frame, or an empty capture if it keeps moving. The console must be
+    // read up to date: the markers' echoes must be all the program writes meanwhile.
     Capture waitUntilStill();
 
     std::unique_ptr<RunningProgram> program_;
     WindowId window_ = 0;
+
+private:
+    // Types the tests' marker key and expects its echo as the next output, and nothing before it.
+    bool typeMarkerAndExpectOnlyItsEcho();
+    // The first frame that stays the same for several ticks, or an empty capture on time-out.
+    Capture waitForUnchangedFrame(Milliseconds timeout);
 };
 
 // The same, but each test starts the program itself (`startExemplo`), with the environment

@@ -104,7 +104,8 @@ TEST_P(LettersInEachConsole, AreEchoedAsTheLettersTyped)
     x_->loadLayout("pt");
     startExemplo(localeSettings(locale));
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(locale.help(), program_->takeOutput(locale.help().size(), eventTimeout));
+    expectHelpAtStart(locale.help());
+    ASSERT_FALSE(HasFatalFailure());
 
     typeAndExpect(XK_ccedilla, "Carregou na tecla " + locale.cCedilla + "\n");
     type(XK_dead_acute);

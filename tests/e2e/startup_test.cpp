@@ -23,12 +23,14 @@ TEST_P(HelpAtStart, IsWrittenExactlyOnceInTheTerminalsCharacterSet)
     const std::string help = underWine() ? helpAsWritten(false) : GetParam().help();
     startExemplo(localeSettings(GetParam()));
     ASSERT_FALSE(HasFatalFailure());
+    expectHelpAtStart(help);
+    ASSERT_FALSE(HasFatalFailure());
+    // Nothing but the echoes of its marker keys comes while the figure settles.
     ASSERT_FALSE(waitUntilStill().empty());
 
-    EXPECT_EQ(help, program_->standardOutput());
     type(XK_Escape);
     ASSERT_TRUE(program_->waitForExit(eventTimeout));
-    EXPECT_EQ(help, program_->standardOutput());
+    expectNoFurtherOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, HelpAtStart, ::testing::ValuesIn(consoleLocales()),
@@ -58,6 +60,8 @@ TEST_F(Startup, OpensA400By400WindowTitledExemploAtTheTopLeft)
 TEST_F(Startup, FirstFrameShowsTheSceneAtItsDefaultsAndAtRest)
 {
     startExemplo({{"LC_ALL", "C.UTF-8"}});
+    ASSERT_FALSE(HasFatalFailure());
+    expectHelpAtStart(helpAsWritten(true));
     ASSERT_FALSE(HasFatalFailure());
     const Capture still = waitUntilStill();
     ASSERT_FALSE(still.empty()) << "the figure moves although nothing was pressed";

@@ -201,9 +201,18 @@ export class Browser {
             if (p.entry.level === 'error')
                 this.consoleErrors.push(`${p.entry.text} ${p.entry.url || ''}`.trim());
         });
+        // The requests the browser has finished with, loaded or failed, by address: an error it
+        // reports of one comes before that.
+        this.requestsDone = new Set();
+        const addresses = new Map();
+        this.on('Network.requestWillBeSent', (p) => addresses.set(p.requestId, p.request.url));
+        const done = (p) => this.requestsDone.add(addresses.get(p.requestId));
+        this.on('Network.loadingFinished', done);
+        this.on('Network.loadingFailed', done);
         await this.send('Page.enable');
         await this.send('Runtime.enable');
         await this.send('Log.enable');
+        await this.send('Network.enable');
     }
 
     // With a window, the browser is told to bring it to the front, as a click would: with no

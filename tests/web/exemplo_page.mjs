@@ -132,7 +132,12 @@ function signature(capture) {
 }
 
 const stillnessSpan = 400;
-const quietSpan = 400;
+
+// The tests' own key, typed to learn when the program has handled everything sent before it:
+// Insert, which every keyboard layout has in the same place and which the program only
+// echoes, as GLUT's special key 108.
+const markerKey = 'Insert';
+const markerEcho = specialEchoLine(108);
 
 export class ExemploPage {
     // `engine`: one of engines; `screen`: the browser's launch options (a viewport, a
@@ -148,6 +153,10 @@ export class ExemploPage {
         const languages = launch.languages || ['pt-PT', 'pt'];
         const page = new ExemploPage();
         page.served = await serveSite(site);
+        // The paths the server has answered, each once its answer has gone out: a request is
+        // waited for by this, not for a while.
+        page.answered = [];
+        page.served.server.on('request', (request, response) => response.once('finish', () => page.answered.push(request.url)));
         page.browser = await Browser.launch({ ...launch, languages });
         page.errors = page.browser.errors;
         if (beforeLoad)
@@ -223,9 +232,49 @@ export class ExemploPage {
         checkEqual(expected, taken, what);
     }
 
+    // Nothing more on the console than the test has taken. Silence has no event of its own:
+    // a marker key is typed, and while the program runs its echo must be the next line, since
+    // the program handles keys and buttons in the order they come. Once the run has ended the
+    // page takes no more lines, and none may have come since those taken.
     async expectNoFurtherOutput(what = 'no further console lines') {
-        await sleep(quietSpan);
-        checkEqual([], (await this.allLines()).slice(this.cursor), what);
+        if (await this.runEnded()) {
+            await this.typeMarkerAfterTheEnd();
+            checkEqual([], (await this.allLines()).slice(this.cursor), what);
+            return;
+        }
+        checkEqual([], await this.linesBeforeTheMarkersEcho(what), what);
+    }
+
+    // Types the marker key at the picture and takes the lines up to its echo, returning those
+    // before it.
+    async linesBeforeTheMarkersEcho(what) {
+        const focused = await this.evaluate('document.activeElement && document.activeElement.id');
+        check(focused === 'picture-keys', `${what}: the marker key would not reach the program, the focus is on ${focused || 'nothing'}`);
+        await this.type(markerKey);
+        let since = [];
+        const lines = await this.waitUntil(async () => {
+            since = (await this.allLines()).slice(this.cursor);
+            const at = since.indexOf(markerEcho);
+            return at < 0 ? null : since.slice(0, at + 1);
+        }, `the echo of the marker key (${what})`).catch((error) => {
+            throw error instanceof Failure ? new Failure(`${error.message}; the lines since: ${JSON.stringify(since)}`) : error;
+        });
+        this.cursor += lines.length;
+        return lines.slice(0, -1);
+    }
+
+    // After the end nothing echoes: the marker key is seen on its way through the page
+    // instead, and then two frames, the first of which would show any line written for it
+    // or for anything sent before it.
+    async typeMarkerAfterTheEnd() {
+        await this.actAndWaitForThePage(() => this.type(markerKey), 'keydown', `event.key === '${markerKey}'`, 'the page to have the marker key');
+        await this.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
+    }
+
+    // Whether the run has ended: the page then says why (the program's end, a lost context, no
+    // WebGL) and shows no more lines.
+    async runEnded() {
+        return (await this.statusText()) !== '';
     }
 
     async statusText() {
@@ -264,8 +313,29 @@ export class ExemploPage {
         checkEqual([], failures, what);
     }
 
-    // The first frame that stays the same for several ticks.
+    // The first frame that stays the same for several ticks, and still does after the program
+    // has answered marker keys: a page that stalled keeps its last frame too. The first key's
+    // echo shows the page's loop going again, and with it the tick that came due meanwhile;
+    // the second key's echo comes a frame or more later, after that tick's frame. The console
+    // must have been taken up to date: the markers' echoes must be all that comes meanwhile.
+    // Once the run has ended, the markers are seen reaching the page instead.
     async waitUntilStill(what) {
+        const end = Date.now() + eventTimeout;
+        for (;;) {
+            const unchanged = await this.waitForUnchangedFrame(what, end - Date.now());
+            for (let marker = 0; marker < 2; ++marker) {
+                if (await this.runEnded())
+                    await this.typeMarkerAfterTheEnd();
+                else
+                    checkEqual([], await this.linesBeforeTheMarkersEcho(what), `lines while waiting for the figure to stay still (${what})`);
+            }
+            const after = await this.capture();
+            if (signature(after) === signature(unchanged))
+                return after;
+        }
+    }
+
+    async waitForUnchangedFrame(what, timeout) {
         let last = null, since = Date.now();
         return this.waitUntil(async () => {
             const now = await this.capture();
@@ -276,7 +346,7 @@ export class ExemploPage {
                 return null;
             }
             return Date.now() - since >= stillnessSpan ? now : null;
-        }, `the figure to stay still (${what})`);
+        }, `the figure to stay still (${what})`, timeout);
     }
 
     // Two different frames in a row: the figure moves.
@@ -294,6 +364,31 @@ export class ExemploPage {
 
     async type(keysym, held = []) {
         await this.browser.type(keysym, held);
+    }
+
+    // Gives the keyboard back to the picture, as the page does when it is clicked.
+    async focusThePicture() {
+        await this.evaluate(`document.getElementById('picture-keys').focus()`);
+    }
+
+    // Does what `act` does and waits until the page has had an event of that type for which
+    // `condition` (an expression of `event`) holds, after the page's own listeners: a key or
+    // button sent as an X event is on its way when `act` returns.
+    async actAndWaitForThePage(act, type, condition = 'true', what = `the page to have its ${type}`) {
+        const id = await this.evaluate(`(() => {
+            const id = (window.exemploWatches || 0) + 1;
+            window.exemploWatches = id;
+            const seen = (event) => {
+                if (!(${condition}))
+                    return;
+                window.exemploSeen = id;
+                window.removeEventListener('${type}', seen);
+            };
+            window.addEventListener('${type}', seen);
+            return id;
+        })()`);
+        await act();
+        await this.waitUntil(() => this.evaluate(`window.exemploSeen === ${id}`), what);
     }
 
     // A DOM button (left, middle, right, back, forward) at canvas pixel (x, y) of a canvas

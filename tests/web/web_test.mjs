@@ -155,8 +155,13 @@ test('Page.MakesOneWebGLContext', async (page) => {
 
 test('Page.LoadsWithoutAnErrorInTheBrowsersConsole', async (page) => {
     await page.started();
-    // The icon, the last thing a browser asks for, has had its time by now.
-    await sleep(1000);
+    // The icon is the last thing a browser asks for: once the server has answered it, and
+    // Chromium has finished with it (what it says of an icon it could not load comes before
+    // that), the console has all it will say of the load. Firefox says nothing in the page's
+    // console of an icon it could not load.
+    await page.waitUntil(() => page.answered.includes('/exemplo.png'), 'the browser to ask for the icon');
+    if (page.browser.requestsDone)
+        await page.waitUntil(() => page.browser.requestsDone.has(new URL('exemplo.png', page.url).href), 'the browser to finish with the icon');
     checkEqual([], page.browser.consoleErrors, 'errors in the browser\'s console at load');
 }, {}, ['chromium', 'firefox']);
 
@@ -335,6 +340,8 @@ test('SmallCubes.OneFullCycleTracesEveryTickExactlyThenStartsOver', async (page)
     while (tail[tail.length - 1] !== keyEchoLine(112))
         tail = tail.concat(await page.takeLines(1));
     checkEqual(tracePath(65 + tail.length - 1).slice(65), tail.slice(0, -1), 'the trace before the stop');
+    // The cubes stay where they stopped while ticks go by, and no trace line comes meanwhile.
+    await page.waitUntilStill('the small cubes stopped');
     await page.expectNoFurtherOutput('no trace once stopped');
 });
 
@@ -433,9 +440,14 @@ test('MouseEcho.AButtonReleasedBeyondThePictureIsEchoedWhereItWasReleased', asyn
         await page.mouse('release', 500, 210, button);
         await page.expectLines([mouseEchoLine(glutButton, 0, 390, 200), mouseEchoLine(glutButton, 1, 500, 210)], `the ${button} button`);
     }
-    await page.mouse('move', 500, 210);
-    await page.mouse('press', 500, 210, 'left');
-    await page.mouse('release', 500, 210, 'left');
+    // A click on the page beyond the picture may take the keyboard from it: once the page has had
+    // the release, the keyboard goes back to the picture for the marker key that ends the check.
+    await page.actAndWaitForThePage(async () => {
+        await page.mouse('move', 500, 210);
+        await page.mouse('press', 500, 210, 'left');
+        await page.mouse('release', 500, 210, 'left');
+    }, 'mouseup');
+    await page.focusThePicture();
     await page.expectNoFurtherOutput('a click beyond the picture');
 });
 
@@ -484,6 +496,12 @@ for (const [group, presses] of keyGroups) {
             await page.type(press.keysym, press.held);
             await page.expectLines(outputLines(press.output), `key ${press.name}`);
         }
+        // Shift+Tab, the last of its group, takes the keyboard from the picture to the buttons:
+        // once it has gone, it is given back for the marker key that ends the check.
+        if (presses[presses.length - 1].name === 'Shift+Tab') {
+            await page.waitUntil(() => page.evaluate(`document.activeElement !== document.getElementById('picture-keys')`), 'Shift+Tab to leave the picture');
+            await page.focusThePicture();
+        }
         await page.expectNoFurtherOutput();
     });
 }
@@ -494,12 +512,11 @@ for (const [group, presses] of keyGroups) {
 test('KeyEcho.AHeldKeyRepeatsAndAHeldModifierDoesNot', async (page) => {
     await page.started();
     await page.browser.hold('a', 1500);
-    // Repeats every 40 ms or so after a first wait of 660 ms: some 20 in all.
-    await page.takeLines(10);
-    await sleep(1000);
-    const lines = (await page.allLines()).slice(page.cursor - 10);
+    // Repeats every 40 ms or so after a first wait of 660 ms: some 20 in all. The marker key,
+    // typed once a has been let go, comes after the last of them.
+    const lines = await page.linesBeforeTheMarkersEcho('a held');
+    check(lines.length >= 10, `only ${lines.length} lines while a was held`);
     checkEqual([], lines.filter((line) => line !== keyEchoLine(97)), 'lines other than a\'s echo while a was held');
-    page.cursor += lines.length - 10;
     await page.browser.hold('Shift_L', 1500);
     await page.expectLines([specialEchoLine(112)], 'Shift held');
     await page.expectNoFurtherOutput('Shift repeated');
@@ -727,6 +744,8 @@ test('Buttons.EachIsFingerSizedNamedInPortugueseAndReachedWithTab', async (page)
     await page.type('Tab', ['Shift_L']);
     await page.expectLines([specialEchoLine(112)], 'Shift+Tab');
     await page.waitUntil(() => page.evaluate(`document.activeElement !== document.getElementById('picture-keys')`), 'Shift+Tab to leave the picture');
+    // The keyboard back on the picture, for the marker key that ends the check.
+    await page.focusThePicture();
     await page.expectNoFurtherOutput();
 });
 

@@ -250,7 +250,9 @@ export class XSession {
     // The loaded layout, read once with xmodmap: where each symbol is (its key code, and its
     // lowest level, on the lowest key code at that level), and the AltGr key. Key codes are
     // given to xdotool as they are: given a name, it presses the modifiers that it thinks the
-    // symbol needs, so that Shift_R would come with Shift_L and Control_R with Control_L.
+    // symbol needs, so that Shift_R would come with Shift_L and Control_R with Control_L. Each
+    // is written with three digits: xdotool takes a word that names a symbol for that symbol,
+    // so Escape's key code, 9, would type the digit 9.
     keyboard() {
         if (!this.keys) {
             this.keys = this.run('xmodmap', ['-pke']).then((output) => {
