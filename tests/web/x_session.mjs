@@ -271,8 +271,6 @@ export class XSession {
                 }
                 found.sort((a, b) => a.level - b.level || a.code - b.code);
                 const places = new Map();
-                // Three digits: xdotool reads a single character as a symbol, so that key code 9
-                // (Escape) would be the digit 9.
                 for (const { symbol, code, level } of found)
                     if (!places.has(symbol))
                         places.set(symbol, { code: String(code).padStart(3, '0'), level });
