@@ -40,5 +40,6 @@ bash scripts/soak.sh 120
 # The browser suite first, two at a time: its cases wait on browsers starting (each in a
 # display or a headless instance of its own) as much as on the processor.
 ctest --test-dir build --output-on-failure -L web -j2
-# Last, so that CTest's summary is the last word of the run.
-ctest --test-dir build --output-on-failure -LE web
+# Last, so that CTest's summary is the last word of the run; two at a time too: each end-to-end
+# test has an X server of its own, and the Wine tests take turns among themselves.
+ctest --test-dir build --output-on-failure -LE web -j2
