@@ -46,6 +46,11 @@ configure() {
 # (compile_commands.json); the Windows and web builds' own files with their compilers' targets,
 # where their toolchains are installed (scripts/install-deps.sh windows, web), and the build's
 # warnings, which clang then reports too.
+# clang-tidy's count of what it passed over (the system headers'), and its progress, are noise.
+without_noise() {
+    grep -v -E 'warnings? generated\.$|^\[[0-9]+/[0-9]+\] Processing file' || true
+}
+
 tidy() {
     local ok=0 sysroot flags warnings='-Wall -Wextra -Wpedantic -Wshadow -Wconversion'
     local -a native=() windows=() web=()
@@ -57,10 +62,11 @@ tidy() {
         *) native+=("$file") ;;
         esac
     done < <(tracked 'src/*.cpp')
-    printf '%s\0' "${native[@]}" | xargs -0 -n 1 -P "$jobs" clang-tidy-19 --quiet -p "$build" || ok=1
+    printf '%s\0' "${native[@]}" | xargs -0 -n 1 -P "$jobs" clang-tidy-19 --quiet -p "$build" 2> >(without_noise >&2) || ok=1
     if [ -d /usr/x86_64-w64-mingw32/include ]; then
         # shellcheck disable=SC2086 # the warnings, one word each
-        clang-tidy-19 --quiet "${windows[@]}" -- --target=x86_64-w64-mingw32 -std=c++17 -Isrc $warnings || ok=1
+        clang-tidy-19 --quiet "${windows[@]}" -- --target=x86_64-w64-mingw32 -std=c++17 -Isrc $warnings \
+            2> >(without_noise >&2) || ok=1
     else
         echo "   (the Windows files unchecked: no MinGW-w64 here)"
     fi
@@ -70,7 +76,7 @@ tidy() {
         sysroot=$(sed -nE 's/.*--sysroot=([^ ]+).*/\1/p' <<<"$flags")
         [ -d "$sysroot" ] || { echo "   emcc names no sysroot: $flags"; return 1; }
         # shellcheck disable=SC2086 # emcc's flags and the warnings, one word each
-        clang-tidy-19 --quiet "${web[@]}" -- $flags -std=c++17 -Isrc $warnings || ok=1
+        clang-tidy-19 --quiet "${web[@]}" -- $flags -std=c++17 -Isrc $warnings 2> >(without_noise >&2) || ok=1
     else
         echo "   (the web build's files unchecked: no Emscripten here)"
     fi
