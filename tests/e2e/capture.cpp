@@ -2,6 +2,7 @@
 #include "capture.h"
 
 #include <cmath>
+#include <cstddef>
 
 static const double degreesPerRadian = 180.0 / M_PI;
 
@@ -36,13 +37,14 @@ static double meanAngle(int first, int last)
 
 std::vector<double> directionsOf(const Capture &capture, double x, double y, double radius, const Rgb &colour)
 {
-    std::vector<bool> hit(samplesPerCircle);
+    std::vector<bool> hit;
     for (int sample = 0; sample < samplesPerCircle; ++sample)
-        hit[sample] = isNear(sampleOnCircle(capture, x, y, radius, sample), colour);
+        hit.push_back(isNear(sampleOnCircle(capture, x, y, radius, sample), colour));
+    const auto hitAt = [&hit](int sample) { return static_cast<bool>(hit[static_cast<std::size_t>(sample)]); };
 
     // Start the walk just after a miss, so that no run is cut in two where the circle closes.
     int start = 0;
-    while (start < samplesPerCircle && hit[start])
+    while (start < samplesPerCircle && hitAt(start))
         ++start;
     if (start == samplesPerCircle)
         return {};
@@ -50,10 +52,10 @@ std::vector<double> directionsOf(const Capture &capture, double x, double y, dou
     std::vector<double> directions;
     for (int offset = 1; offset <= samplesPerCircle; ++offset) {
         const int sample = start + offset;
-        if (!hit[sample % samplesPerCircle])
+        if (!hitAt(sample % samplesPerCircle))
             continue;
         int last = sample;
-        while (hit[(last + 1) % samplesPerCircle])
+        while (hitAt((last + 1) % samplesPerCircle))
             ++last;
         directions.push_back(meanAngle(sample, last));
         offset += last - sample;

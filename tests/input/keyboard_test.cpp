@@ -124,8 +124,8 @@ TEST_F(KeyHandlers, HelpComesBeforeTheEchoInEitherCase)
         printHelp();
         help = console.text();
     }
-    for (unsigned char key : {'h', 'H'}) {
-        EXPECT_EQ(press(key), help + "Carregou na tecla " + static_cast<char>(key) + "\n");
+    for (const char key : {'h', 'H'}) {
+        EXPECT_EQ(press(static_cast<unsigned char>(key)), help + "Carregou na tecla " + key + "\n");
     }
     EXPECT_TRUE(recorded.calls.empty());
 }

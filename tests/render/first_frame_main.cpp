@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     // OSMesa keeps the bottom row first; the picture starts with the top one.
     for (int row = size - 1; row >= 0; --row) {
         for (int column = 0; column < size; ++column)
-            std::fwrite(&pixels[(static_cast<std::size_t>(row) * size + column) * 4], 1, 3, file);
+            std::fwrite(&pixels[static_cast<std::size_t>(row * size + column) * 4], 1, 3, file);
     }
     const bool written = std::fclose(file) == 0;
     OSMesaDestroyContext(context);

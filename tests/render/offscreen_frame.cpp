@@ -63,7 +63,7 @@ Capture OffscreenFrame::frame() const
     // OSMesa keeps the bottom row of the image first.
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
-            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 4;
+            const std::size_t at = static_cast<std::size_t>(y * width + x) * 4;
             pixels.push_back(Rgb{buffer[at] / 255.0, buffer[at + 1] / 255.0, buffer[at + 2] / 255.0});
         }
     }
