@@ -127,19 +127,23 @@ XvfbServer::~XvfbServer()
 
 // ---- the program ----
 
-static bool isLocaleOrDisplayVariable(const std::string &entry)
+// The variables each test sets itself. XCOMPOSEFILE is one: otherwise X's input method reads
+// the compose rules of the user running the tests (~/.XCompose), and a dead key gives theirs.
+static bool isSetByTheTest(const std::string &entry)
 {
     const std::string name = entry.substr(0, entry.find('='));
-    return name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0 || name == "DISPLAY";
+    return name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0 || name == "DISPLAY" ||
+           name == "XCOMPOSEFILE";
 }
 
 static std::vector<std::string> programEnvironment(const std::vector<EnvironmentSetting> &settings)
 {
     std::vector<std::string> environment;
     for (char **entry = environ; *entry != nullptr; ++entry) {
-        if (!isLocaleOrDisplayVariable(*entry))
+        if (!isSetByTheTest(*entry))
             environment.emplace_back(*entry);
     }
+    environment.emplace_back(std::string("XCOMPOSEFILE=") + COMPOSE_FILE_PATH);
     for (const EnvironmentSetting &setting : settings) {
         if (setting.value)
             environment.push_back(setting.name + "=" + *setting.value);
