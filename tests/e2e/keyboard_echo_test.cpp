@@ -231,24 +231,24 @@ protected:
 // Each sequence, typed by itself, writes exactly its lines.
 TEST_P(KeysOnALayout, EachSequenceEchoesItsLines)
 {
-    // Wine 10 (Debian 13's) gives the program the bare letter after a dead key in this X server,
-    // where Wine 8 (Debian 12's) composes as Windows does; there only the other sequences run.
-    const bool wineDropsDeadKeys = underWine() && wineMajorVersion() >= 10;
-    bool leftOut = false;
+    // Wine 10 (Debian 13's) drops the first dead key the program is sent, so that ´ then e gives
+    // e there; every later one composes, as under Wine 8 (Debian 12's) and Windows. That first
+    // line is taken whichever letter it holds.
+    bool firstDeadKey = true;
     for (const KeySequence &sequence : GetParam().sequences) {
-        if (wineDropsDeadKeys && isDeadKey(sequence.keys.front())) {
-            leftOut = true;
-            continue;
-        }
         SCOPED_TRACE(sequence.name);
         for (KeySymbol key : sequence.keys)
             type(key);
-        expectOutput(sequence.output);
+        const bool startsWithDeadKey = isDeadKey(sequence.keys.front());
+        if (startsWithDeadKey && firstDeadKey && underWine() && wineMajorVersion() >= 10) {
+            const std::string line = program_->takeOutput(sequence.output.size(), eventTimeout);
+            EXPECT_EQ(line.rfind("Carregou na tecla ", 0), 0U) << line;
+        } else {
+            expectOutput(sequence.output);
+        }
+        firstDeadKey = firstDeadKey && !startsWithDeadKey;
     }
     expectNoFurtherOutput();
-    if (leftOut)
-        GTEST_SKIP() << "Wine " << wineMajorVersion()
-                     << " drops a dead key before a letter here: the sequences that start with one were left out";
 }
 
 // All of them at once, no pause between the keys, a click after each: every line comes, and in
