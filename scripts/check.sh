@@ -52,7 +52,7 @@ without_noise() {
 }
 
 tidy() {
-    local ok=0 sysroot flags warnings='-Wall -Wextra -Wpedantic -Wshadow -Wconversion'
+    local ok=0 sysroot flags warnings='-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion'
     local -a native=() windows=() web=()
     local file
     while IFS= read -r -d '' file; do
