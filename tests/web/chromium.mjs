@@ -185,11 +185,15 @@ export class Browser {
         });
     }
 
-    async attach() {
-        const { targetInfos } = await this.send('Target.getTargets', {}, null);
-        const page = targetInfos.find((target) => target.type === 'page');
-        const { sessionId } = await this.send('Target.attachToTarget', { targetId: page.targetId, flatten: true }, null);
+    // The page the browser starts with, or a page of its own that `nextCase` made.
+    async attach(targetId = null) {
+        if (!targetId) {
+            const { targetInfos } = await this.send('Target.getTargets', {}, null);
+            targetId = targetInfos.find((target) => target.type === 'page').targetId;
+        }
+        const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true }, null);
         this.sessionId = sessionId;
+        this.targetId = targetId;
         this.on('Runtime.exceptionThrown', (p) => this.errors.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text));
         // What the browser's own console shows as errors: the page's, and the browser's about it
         // (a file that failed to load, say).
@@ -213,6 +217,34 @@ export class Browser {
         await this.send('Runtime.enable');
         await this.send('Log.enable');
         await this.send('Network.enable');
+    }
+
+    // Whether the browser can take another case: it is still running.
+    alive() {
+        return this.child.exitCode === null && this.child.signalCode === null;
+    }
+
+    // A page for the next case, as new as one in a browser just started: a browser context of
+    // its own (its own storage, scripts and emulation), the previous case's closed with its
+    // pages. `options`: the viewport and touch screen, as Browser.launch takes them.
+    async nextCase({ width = 800, height = 900, mobile = false, touch = false } = {}) {
+        const previous = { context: this.browserContextId, target: this.targetId };
+        const { browserContextId } = await this.send('Target.createBrowserContext', {}, null);
+        const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', browserContextId }, null);
+        this.errors.length = 0;
+        this.consoleErrors.length = 0;
+        this.listeners = [];
+        this.browserContextId = browserContextId;
+        await this.attach(targetId);
+        if (previous.context)
+            await this.send('Target.disposeBrowserContext', { browserContextId: previous.context }, null);
+        else
+            await this.send('Target.closeTarget', { targetId: previous.target }, null);
+        await this.setViewport(width, height, mobile);
+        if (touch)
+            await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+        if (this.x)
+            await this.send('Page.bringToFront');
     }
 
     // With a window, the browser is told to bring it to the front, as a click would: with no
@@ -306,6 +338,13 @@ export class Browser {
         const type = { start: 'touchStart', move: 'touchMove', end: 'touchEnd', cancel: 'touchCancel' }[kind];
         const touchPoints = kind === 'end' || kind === 'cancel' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
         await this.send('Input.dispatchTouchEvent', { type, touchPoints });
+    }
+
+    // At once, for a browser that does not answer.
+    kill() {
+        this.child.kill('SIGKILL');
+        this.exited.then(() => rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 }));
+        this.x?.endNow();
     }
 
     async close() {

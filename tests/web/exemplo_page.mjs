@@ -6,6 +6,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { eventTimeout } from './chromium.mjs';
+import { withTimeout } from './x_session.mjs';
 import { decodePng } from './png.mjs';
 import { serveSite } from '../../scripts/serve-site.mjs';
 
@@ -139,16 +140,64 @@ const stillnessSpan = 400;
 const markerKey = 'Insert';
 const markerEcho = specialEchoLine(108);
 
+const browserClass = async (engine) => (await import(`./${engine}.mjs`)).Browser;
+
+// The options of a launch that a started browser can change for each page: Chromium gives each
+// case a page of its own with its own viewport and touch screen; Firefox and WebKit, with a
+// window in an X server made to the size of the first, keep all that they started with.
+const perPageOptions = { chromium: ['width', 'height', 'mobile', 'touch'], firefox: [], webkit: [] };
+
+// Keeps one browser running from case to case, where the next case asks for the same launch;
+// starting a browser costs more than most cases do. A browser that a case left failing, or
+// that no longer runs, is closed and started anew, so that one case's trouble stays its own.
+export class BrowserKeeper {
+    constructor() {
+        this.kept = null;
+    }
+
+    async browserFor(engine, launch) {
+        const pageOptions = Object.fromEntries(perPageOptions[engine].filter((name) => name in launch).map((name) => [name, launch[name]]));
+        const key = JSON.stringify([engine, Object.entries(launch).filter(([name]) => !(name in pageOptions)).sort()]);
+        if (this.kept && this.kept.key === key && this.kept.browser.alive()) {
+            try {
+                await this.kept.browser.nextCase(pageOptions);
+                return this.kept.browser;
+            } catch {
+                // It could not be made ready: a new one below.
+            }
+        }
+        await this.close();
+        const browser = await (await browserClass(engine)).launch(launch);
+        this.kept = { key, browser };
+        return browser;
+    }
+
+    async close() {
+        const kept = this.kept;
+        this.kept = null;
+        if (kept)
+            await withTimeout(kept.browser.close(), 'the browser to close', 30000).catch(() => kept.browser.kill());
+    }
+
+    // At once, when a case has run out of time: whatever it still waits for then fails.
+    kill() {
+        const kept = this.kept;
+        this.kept = null;
+        kept?.browser.kill();
+    }
+}
+
 export class ExemploPage {
     // `engine`: one of engines; `screen`: the browser's launch options (a viewport, a
     // phone's, no WebGL, the visitor's languages: Portuguese unless others are given), with
     // `fromDisk` to open the site's index.html as a file rather than from the server, and
-    // `beforeLoad`, a script run before the page's own (where the engine can).
-    static async open(engine, screen = {}) {
+    // `beforeLoad`, a script run before the page's own (where the engine can). `browsers`, where
+    // given, lends a browser started for an earlier case with the same launch (see
+    // BrowserKeeper), which the page then leaves running when it closes.
+    static async open(engine, screen = {}, browsers = null) {
         const site = process.env.EXEMPLO_WEB_SITE;
         check(site, 'EXEMPLO_WEB_SITE names no site');
         check(engines.includes(engine), `no browser engine named ${engine}`);
-        const { Browser } = await import(`./${engine}.mjs`);
         const { fromDisk = false, beforeLoad = null, ...launch } = screen;
         const languages = launch.languages || ['pt-PT', 'pt'];
         const page = new ExemploPage();
@@ -157,7 +206,9 @@ export class ExemploPage {
         // waited for by this, not for a while.
         page.answered = [];
         page.served.server.on('request', (request, response) => response.once('finish', () => page.answered.push(request.url)));
-        page.browser = await Browser.launch({ ...launch, languages });
+        page.browsers = browsers;
+        page.browser = browsers ? await browsers.browserFor(engine, { ...launch, languages })
+            : await (await browserClass(engine)).launch({ ...launch, languages });
         page.errors = page.browser.errors;
         if (beforeLoad)
             await page.browser.addInitScript(beforeLoad);
@@ -180,7 +231,8 @@ export class ExemploPage {
     }
 
     async close() {
-        await this.browser.close();
+        if (!this.browsers)
+            await this.browser.close();
         this.served.server.close();
     }
 

@@ -102,6 +102,7 @@ export class Browser extends XBrowser {
     constructor(x) {
         super(x);
         this.consoleErrors = [];
+        this.preloadScripts = [];
         this.nextId = 1;
         this.pending = new Map();
     }
@@ -205,7 +206,25 @@ export class Browser extends XBrowser {
 
     // A script run in every document before the page's own.
     async addInitScript(source) {
-        await this.send('script.addPreloadScript', { functionDeclaration: `() => { ${source} }` });
+        const { script } = await this.send('script.addPreloadScript', { functionDeclaration: `() => { ${source} }` });
+        this.preloadScripts.push(script);
+    }
+
+    // Whether the browser can take another case: it is still running and still connected.
+    alive() {
+        return this.child.exitCode === null && this.child.signalCode === null && this.socket.readyState === 1;
+    }
+
+    // The window as it was at start for the next case: the start page again (which leaves the
+    // keyboard with the page, as at start), no script of the last case's, the viewport asked
+    // for. Each case's site has an address of its own, so no storage is shared.
+    async nextCase({ width = 800, height = 900 } = {}) {
+        for (const script of this.preloadScripts.splice(0))
+            await this.send('script.removePreloadScript', { script });
+        await this.send('browsingContext.navigate', { context: this.context, url: startPage, wait: 'complete' });
+        this.errors.length = 0;
+        this.consoleErrors.length = 0;
+        await this.setViewport(width, height);
     }
 
     // Once the new document is parsed (this Firefox has no wait for the commit alone): its

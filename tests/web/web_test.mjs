@@ -9,15 +9,19 @@
 import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
+import { runByService, serveCases, startCaseService, stopCaseService } from './case_service.mjs';
 import {
-    ExemploPage, ViewMap, check, checkEqual, engines, expectedHelpLines, failedProbes, isNear, colours, keyEchoLine,
+    BrowserKeeper, ExemploPage, ViewMap, check, checkEqual, engines, expectedHelpLines, failedProbes, isNear, colours, keyEchoLine,
     mouseEchoLine, outputLines, probeTable, readCaseTable, sleep, specialEchoLine, Failure,
 } from './exemplo_page.mjs';
+import { withTimeout } from './x_session.mjs';
 
 const cases = new Map();
 const skipped = [];
+// A line of the running case's own, beside its result.
+let note = (line) => console.log(line);
 
 // A case; `screen`, the browser it needs if not the usual one (see Browser.launch); `only`,
 // the engines that can run it, where not all can.
@@ -835,7 +839,7 @@ test('Console.AHundredThousandLinesKeepTheLastTenThousandAtTheSameCost', async (
     if (!measured)
         return;
     const after = await busyShare(page);
-    console.log(`main thread busy while the cubes slide: ${(100 * fresh.share).toFixed(1)}% fresh, ${(100 * after.share).toFixed(1)}% after ${written} lines; ` +
+    note(`main thread busy while the cubes slide: ${(100 * fresh.share).toFixed(1)}% fresh, ${(100 * after.share).toFixed(1)}% after ${written} lines; ` +
         `trace lines: ${fresh.lines} and ${after.lines} in ${fresh.seconds.toFixed(1)} and ${after.seconds.toFixed(1)} s; elements: ${elementsFresh} and ${elementsAfter}`);
 });
 
@@ -910,41 +914,61 @@ test('Page.SaysPlainlyWhenTheWebGLContextIsLostStopsThereAndStartsAgain', async 
 
 // ---- running one ----
 
-async function run(engine, name) {
+// Runs one case, saying how it went through `say` (a stream's name, then a line); gives back
+// its exit status. `browsers`, where given, lends a browser kept from an earlier case.
+async function run(engine, name, say, browsers = null) {
     const found = cases.get(name);
     if (!found || !found.only.includes(engine)) {
-        console.error(`no case named ${name} for ${engine}`);
+        say('error', `no case named ${name} for ${engine}`);
         return 2;
     }
-    const page = await ExemploPage.open(engine, found.screen);
+    skipped.length = 0;
+    note = (line) => say('out', line);
+    let page = null;
     let status = 0;
     try {
+        page = await ExemploPage.open(engine, found.screen, browsers);
         await found.body(page);
         const thrown = page.errors.filter((e) => !/ExitStatus/.test(e));
         checkEqual([], thrown, 'errors thrown in the page');
     } catch (error) {
         status = 1;
-        console.error(error instanceof Failure ? `FAILED: ${error.message}` : error.stack);
+        say('error', error instanceof Failure ? `FAILED: ${error.message}` : error.stack);
         try {
             const file = `${engine}.${name}.png`;
-            writeFileSync(file, await page.browser.screenshot({ x: 0, y: 0, width: 800, height: 900 }));
-            console.error(`The page as it was: ${process.cwd()}/${file}`);
+            writeFileSync(file, await withTimeout(page.browser.screenshot({ x: 0, y: 0, width: 800, height: 900 }), 'a screenshot', 10000));
+            say('error', `The page as it was: ${process.cwd()}/${file}`);
         } catch {
             // The browser is gone too.
         }
     } finally {
-        await page.close();
+        await page?.close();
     }
     for (const reason of skipped)
-        console.log(`skipped: ${reason}`);
+        say('out', `skipped: ${reason}`);
     if (status === 0)
-        console.log(`passed: ${engine} ${name}`);
+        say('out', `passed: ${engine} ${name}`);
     return status;
 }
+
+const sayHere = (stream, line) => (stream === 'error' ? console.error(line) : console.log(line));
 
 const [first, second] = process.argv.slice(2);
 if (first === '--list') {
     console.log([...cases].filter(([, found]) => found.only.includes(second)).map(([name]) => name).join('\n'));
+} else if (first === '--start') {
+    process.exitCode = await startCaseService(second, fileURLToPath(import.meta.url));
+} else if (first === '--stop') {
+    process.exitCode = await stopCaseService(second);
+} else if (first === '--serve') {
+    // One browser kept from case to case; after a case that failed, a new one.
+    const browsers = new BrowserKeeper();
+    await serveCases(second, async (name, say) => {
+        const status = await run(second, name, say, browsers);
+        if (status !== 0)
+            await browsers.close();
+        return status;
+    }, browsers);
 } else {
-    process.exitCode = await run(first, second);
+    process.exitCode = await runByService(first, second, sayHere) ?? await run(first, second, sayHere);
 }

@@ -95,6 +95,19 @@ export class Browser extends XBrowser {
         return value;
     }
 
+    // Whether the browser can take another case: its driver is still running.
+    alive() {
+        return Boolean(this.session) && this.driver.exitCode === null && this.driver.signalCode === null;
+    }
+
+    // The window as it was at start for the next case: a blank page, the viewport asked for.
+    // Each case's site has an address of its own, so no storage is shared.
+    async nextCase({ width = 800, height = 900 } = {}) {
+        await this.navigate('about:blank');
+        this.errors.length = 0;
+        await this.setViewport(width, height);
+    }
+
     async navigate(url) {
         await this.request('POST', `${this.session}/url`, { url });
     }

@@ -54,6 +54,11 @@ export class XBrowser {
         await this.x.wheel(x, y, deltaX, deltaY);
     }
 
+    // At once, for a browser that does not answer: it, its driver and its X server.
+    kill() {
+        this.x.endNow();
+    }
+
     // The browser first, then the X server and the folder of everything it wrote.
     async close() {
         await this.stop();
