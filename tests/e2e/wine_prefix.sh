@@ -1,28 +1,45 @@
 #!/usr/bin/env bash
-# The Wine prefix that the end-to-end tests of the Windows program share during one run:
-# "create DIR" makes it afresh (Wine's first start, about ten seconds), "remove DIR" stops
-# its Wine server and deletes it.
+# The Wine prefixes that the end-to-end tests of the Windows program use during one run, one
+# for each lane of tests that take turns: "create DIR..." makes each afresh (Wine's first
+# start, about ten seconds, all at once), "remove DIR..." stops their Wine servers and
+# deletes them.
 set -euo pipefail
 
-[ $# -eq 2 ] || { echo "usage: wine_prefix.sh create|remove DIR" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: wine_prefix.sh create|remove DIR..." >&2; exit 2; }
 action=$1
-export WINEPREFIX=$2
+shift
 export WINEDEBUG=-all
 # Wine's menu builder would write desktop menus and file associations into the user's home.
 export WINEDLLOVERRIDES=winemenubuilder.exe=d
 
-case "$action" in
-create)
+create() {
+    export WINEPREFIX=$1
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     # No window is needed to set the prefix up, and none must appear on a real screen.
     DISPLAY='' wineboot --init
     # The prefix is ready once the server that wrote it has gone.
     wineserver --wait
+}
+
+case "$action" in
+create)
+    started=()
+    for prefix in "$@"; do
+        create "$prefix" &
+        started+=($!)
+    done
+    failed=0
+    for pid in "${started[@]}"; do
+        wait "$pid" || failed=1
+    done
+    exit "$failed"
     ;;
 remove)
-    wineserver --kill 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
+    for prefix in "$@"; do
+        WINEPREFIX=$prefix wineserver --kill 2>/dev/null || true
+        rm -rf "$prefix"
+    done
     ;;
 *)
     echo "wine_prefix.sh: no action '$action'" >&2
