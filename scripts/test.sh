@@ -10,9 +10,35 @@ cd "$(dirname "$0")/.."
 
 # Each part says how long it took, so that a slow run shows where its time went.
 timed() {
-    local started=$SECONDS
-    "$@"
+    local started=$SECONDS status=0
+    "$@" || status=$?
     echo "test: $* took $((SECONDS - started)) s"
+    return "$status"
+}
+
+# A part that waits on the clock more than it works runs beside one that keeps the processors
+# busy: `beside NAME COMMAND...` starts it with its output kept in build/test-logs/NAME.log, and
+# `after NAME` waits for it, then shows all it wrote and its time, and fails if it failed.
+declare -A beside_pids=()
+beside() {
+    local name=$1
+    shift
+    mkdir -p build/test-logs
+    (
+        started=$SECONDS
+        status=0
+        "$@" || status=$?
+        echo "test: $name took $((SECONDS - started)) s, beside the other parts"
+        exit "$status"
+    ) >"build/test-logs/$name.log" 2>&1 </dev/null &
+    beside_pids[$name]=$!
+}
+after() {
+    local status=0
+    wait "${beside_pids[$1]}" || status=$?
+    cat "build/test-logs/$1.log"
+    [ "$status" -eq 0 ] || echo "test: $1 failed (status $status); its output is above" >&2
+    return "$status"
 }
 
 timed scripts/install-deps.sh run test windows bench harden
@@ -32,22 +58,35 @@ cmake -S . -B build -DEXEMPLO_BUILD_TESTS=ON -DEXEMPLO_REQUIRE_ALL_TESTS=ON -DEX
     -DEXEMPLO_WEB_SITE="$PWD/build-web/site"
 timed cmake --build build -j"$(nproc)"
 
+# Two minutes of the real program animating under input (docs/testing.md shows a longer run),
+# then the benchmarks, built and run once in their quickest form so that they keep working (their
+# figures are not judged): both wait on the program's clock, beside the browser suite. The
+# soak's warm-up is half the run: on a busy machine the heaps take longer than the half minute
+# they need on a quiet one to settle.
+# shellcheck disable=SC2317 # it runs through beside
+soak_and_benchmarks() {
+    scripts/soak.sh 120
+    bash scripts/bench.sh --quick --build-dir build >build/bench-quick.log 2>&1 ||
+        { cat build/bench-quick.log; echo "test: the quick benchmark run failed"; return 1; }
+    echo "Benchmarks built and run once: build/bench/report.md"
+}
+failed=0
+beside soak-and-benchmarks soak_and_benchmarks
+# The browser suite, two at a time: each engine's cases take turns in one browser, which keeps
+# about a core busy (a software renderer draws its pictures), and two engines run side by side.
+timed ctest --test-dir build --output-on-failure -L web -j2 || failed=1
+after soak-and-benchmarks || failed=1
+
+# AddressSanitizer and UndefinedBehaviorSanitizer on every suite, then a minute of fuzzing,
+# beside the other suites, whose end-to-end and Wine tests mostly wait on the program's clock.
+beside sanitized bash scripts/test-sanitized.sh 60
+# Four at a time: each end-to-end test has an X server of its own, and the Wine tests take
+# turns on each of their prefixes.
 started=$SECONDS
-bash scripts/bench.sh --quick --build-dir build >build/bench-quick.log 2>&1 ||
-    { cat build/bench-quick.log >&2; echo "test: the quick benchmark run failed" >&2; exit 1; }
-echo "Benchmarks built and run once: build/bench/report.md ($((SECONDS - started)) s)"
-
-# AddressSanitizer and UndefinedBehaviorSanitizer on every suite, then a minute of fuzzing.
-timed bash scripts/test-sanitized.sh 60
-
-# Two minutes of the real program animating under input; docs/testing.md shows a longer run. Its
-# warm-up is half the run: on a machine busy with other builds the heaps take longer than the
-# half minute they need on a quiet one to settle.
-timed bash scripts/soak.sh 120
-
-# The browser suite first, two at a time: each browser keeps about a core busy (a software
-# renderer draws its pictures), so that more at once only slows the suite down.
-timed ctest --test-dir build --output-on-failure -L web -j2
-# Last, so that CTest's summary is the last word of the run; two at a time too: each end-to-end
-# test has an X server of its own, and the Wine tests take turns among themselves.
-ctest --test-dir build --output-on-failure -LE web -j2
+ctest --test-dir build --output-on-failure -LE web -j4 >build/test-logs/other-suites.log 2>&1 || failed=1
+other_suites_seconds=$((SECONDS - started))
+after sanitized || failed=1
+# Last, so that CTest's summary is the last word of the run.
+cat build/test-logs/other-suites.log
+echo "test: the other suites took $other_suites_seconds s"
+exit "$failed"
