@@ -58,34 +58,34 @@ cmake -S . -B build -DEXEMPLO_BUILD_TESTS=ON -DEXEMPLO_REQUIRE_ALL_TESTS=ON -DEX
     -DEXEMPLO_WEB_SITE="$PWD/build-web/site"
 timed cmake --build build -j"$(nproc)"
 
+failed=0
 # Two minutes of the real program animating under input (docs/testing.md shows a longer run),
-# then the benchmarks, built and run once in their quickest form so that they keep working (their
-# figures are not judged): both wait on the program's clock, beside the browser suite. The
-# soak's warm-up is half the run: on a busy machine the heaps take longer than the half minute
-# they need on a quiet one to settle.
+# beside the browser suite: the soak waits on the program's clock. Its warm-up is half the run:
+# on a busy machine the heaps take longer than the half minute they need on a quiet one to settle.
+beside soak scripts/soak.sh 120
+# The browser suite, two at a time: each engine's cases take turns in one browser, which keeps
+# about a core busy (a software renderer draws its pictures), and two engines run side by side.
+timed ctest --test-dir build --output-on-failure -L web -j2 || failed=1
+after soak || failed=1
+
+# AddressSanitizer and UndefinedBehaviorSanitizer on every suite and a minute of fuzzing; then
+# the benchmarks, built and run once in their quickest form so that they keep working (their
+# figures are not judged; they build the web site anew, so not beside the browser suite). All
+# beside the other suites, whose end-to-end and Wine tests mostly wait on the program's clock.
 # shellcheck disable=SC2317 # it runs through beside
-soak_and_benchmarks() {
-    scripts/soak.sh 120
+hardening_and_benchmarks() {
+    bash scripts/test-sanitized.sh 60 || return
     bash scripts/bench.sh --quick --build-dir build >build/bench-quick.log 2>&1 ||
         { cat build/bench-quick.log; echo "test: the quick benchmark run failed"; return 1; }
     echo "Benchmarks built and run once: build/bench/report.md"
 }
-failed=0
-beside soak-and-benchmarks soak_and_benchmarks
-# The browser suite, two at a time: each engine's cases take turns in one browser, which keeps
-# about a core busy (a software renderer draws its pictures), and two engines run side by side.
-timed ctest --test-dir build --output-on-failure -L web -j2 || failed=1
-after soak-and-benchmarks || failed=1
-
-# AddressSanitizer and UndefinedBehaviorSanitizer on every suite, then a minute of fuzzing,
-# beside the other suites, whose end-to-end and Wine tests mostly wait on the program's clock.
-beside sanitized bash scripts/test-sanitized.sh 60
+beside hardening-and-benchmarks hardening_and_benchmarks
 # Four at a time: each end-to-end test has an X server of its own, and the Wine tests take
 # turns on each of their prefixes.
 started=$SECONDS
 ctest --test-dir build --output-on-failure -LE web -j4 >build/test-logs/other-suites.log 2>&1 || failed=1
 other_suites_seconds=$((SECONDS - started))
-after sanitized || failed=1
+after hardening-and-benchmarks || failed=1
 # Last, so that CTest's summary is the last word of the run.
 cat build/test-logs/other-suites.log
 echo "test: the other suites took $other_suites_seconds s"
