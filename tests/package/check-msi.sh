@@ -113,7 +113,7 @@ expect_one_entry() {
     read_entries
     local keys
     keys=$(entries)
-    [ "$(grep -c . <<<"$keys")" -eq 1 ] || fail "$(grep -c . <<<"$keys") uninstall entries named Exemplo, not one: $keys"
+    [ "$(grep -c . <<<"$keys")" -eq 1 ] || fail "$(grep -c . <<<"$keys") uninstall entries named Exemplo, not one: $(tr "\n" " " <<<"$keys")"
     local version
     version=$(value "$keys" DisplayVersion)
     [ "$version" = "$1" ] || fail "the uninstall entry has version '$version', not $1"
@@ -203,7 +203,7 @@ remove)
     [ -f "$work/before-install.txt" ] || fail "no note of the prefix before the install (step damaged)"
     read_entries
     key=$(entries)
-    [ "$(grep -c . <<<"$key")" -eq 1 ] || fail "not one uninstall entry to remove, but: $key"
+    [ "$(grep -c . <<<"$key")" -eq 1 ] || fail "not one uninstall entry to remove, but: $(tr "\n" " " <<<"$key")"
     # The entry's own command, as Settings runs it.
     read -r -a command <<<"$(value "$key" UninstallString)"
     msiexec "${command[@]:1}"
