@@ -27,6 +27,8 @@ export WINEPREFIX=$work/prefix
 export WINEDEBUG=-all
 # Wine's menu builder would turn the shortcut into a menu entry in the user's home.
 export WINEDLLOVERRIDES=winemenubuilder.exe=d
+# msiexec shows no window with /qn, and none must appear on a real screen.
+unset DISPLAY
 install_dir="$WINEPREFIX/drive_c/Program Files/Exemplo"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
@@ -55,13 +57,22 @@ status_is() {
     return 1
 }
 
-# The files and folders of drive C:, and the registry's keys and value names, one a line
-# (the values' data left out: Wine rewrites some of its own, such as its devices' dates, at
-# every start). Wine's server writes the registry files as it ends, which it is told to do
-# at once rather than after its idle seconds.
-snapshot() {
+# Ends the prefix's Wine server and its programs at once, rather than after its idle
+# seconds; it writes the registry files as it ends. Each step starts and ends with none, so
+# that no step, the shortcut's test among them, meets a Windows desktop that a step before it
+# made on another X display, or on none.
+stop_wine() {
     wineserver --kill 2>/dev/null || true
     wineserver --wait
+}
+stop_wine
+trap stop_wine EXIT
+
+# The files and folders of drive C:, and the registry's keys and value names, one a line
+# (the values' data left out: Wine rewrites some of its own, such as its devices' dates, at
+# every start).
+snapshot() {
+    stop_wine
     (cd "$WINEPREFIX" && find drive_c -printf 'file %p\n')
     local hive
     for hive in system user; do
