@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -291,6 +292,12 @@ void RunningProgram::typeOnTerminal(const std::string &text)
             throw systemError("typing on the terminal");
         written += count > 0 ? static_cast<std::size_t>(count) : 0;
     }
+}
+
+bool RunningProgram::terminalGathersLines()
+{
+    termios settings{};
+    return tcgetattr(stdoutFd_, &settings) == 0 && (settings.c_lflag & static_cast<tcflag_t>(ICANON)) != 0;
 }
 
 void RunningProgram::sendSignal(int signal)

@@ -88,6 +88,9 @@ public:
 
     // Types text on the program's terminal (OutputTo::terminalAsInputToo), as at its keyboard.
     void typeOnTerminal(const std::string &text);
+    // Whether its terminal still gathers lines itself (canonical mode, as it starts), rather
+    // than passing each key on to a program that has taken it over, as Wine's console does.
+    bool terminalGathersLines();
 
     pid_t pid() const { return pid_; }
     void sendSignal(int signal);

@@ -212,6 +212,9 @@ TEST_F(ConsoleOfTheShortcut, ShowsTheHelpAndEchoesAndStaysOpenOnceTheProgramEnds
         << terminalText(console.standardOutput());
     ASSERT_EQ(lines, shows(lines)) << "the program's lines went";
 
+    // Wine's console takes the terminal over from its line mode when cmd first reads it, and
+    // what was typed before is lost.
+    ASSERT_TRUE(waitUntil([&] { return !console.terminalGathersLines(); })) << "cmd never read its console";
     console.typeOnTerminal("echo status %errorlevel%\r");
     EXPECT_TRUE(waitUntil([&] {
         return terminalText(console.standardOutput()).find("\nstatus 1\n") != std::string::npos;
