@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes what a user downloads, into dist/: the Debian package (exemplo_VERSION_amd64.deb),
-# the Windows archive (exemplo-VERSION-windows-x86_64.zip), the source archive and, where
+# the Windows archive (exemplo-VERSION-windows-x86_64.zip) and installer package
+# (exemplo-VERSION-windows-x86_64.msi, made by wixl), the source archive and, where
 # the web build exists, the web site's archive (exemplo-VERSION-web.zip). CPack makes them
 # from the install rules; the version is the one CMakeLists.txt gives the project.
 set -euo pipefail
@@ -51,6 +52,16 @@ bash scripts/build-windows.sh
 rm -rf "$windows_build/cpack"
 (cd "$windows_build" && cpack -G ZIP -B "$windows_build/cpack")
 cp "$windows_build"/cpack/exemplo-*-windows-*.zip "$dist/"
+
+# The Windows Installer package: the archive's files, unpacked, installed by Windows Installer
+# (packaging/windows/exemplo.wxs).
+zip=$(ls "$windows_build"/cpack/exemplo-*-windows-*.zip)
+name=$(basename "$zip" .zip)
+rm -rf "$windows_build/msi"
+mkdir -p "$windows_build/msi"
+(cd "$windows_build/msi" && cmake -E tar xf "$zip")
+version=${name#exemplo-}
+packaging/windows/make-msi.sh "$windows_build/msi/$name" "${version%-windows-*}" "$dist/$name.msi"
 
 # The web site's archive, when the project has a web build (or one was left in build-web/),
 # with the licence and notices beside the site.

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -197,7 +198,8 @@ RunningProgram::RunningProgram(const std::vector<std::string> &command, const st
     int outPipe[2] = {-1, -1};
     int errPipe[2];
     std::string terminalName;
-    if (outputTo == OutputTo::terminal)
+    const bool onTerminal = outputTo != OutputTo::pipe;
+    if (onTerminal)
         outPipe[0] = openTerminal(terminalName);
     else
         makePipe(outPipe);
@@ -209,10 +211,12 @@ RunningProgram::RunningProgram(const std::vector<std::string> &command, const st
     if (pid_ == 0) {
         dieWithParent();
         redirectToNull(STDIN_FILENO);
-        if (outputTo == OutputTo::terminal)
+        if (onTerminal)
             redirectToTerminal(terminalName, STDOUT_FILENO);
         else
             redirect(outPipe[1], STDOUT_FILENO);
+        if (outputTo == OutputTo::terminalAsInputToo)
+            redirect(STDOUT_FILENO, STDIN_FILENO);
         redirect(errPipe[1], STDERR_FILENO);
         for (const int stream : closedStreams)
             close(stream);
@@ -278,6 +282,22 @@ std::string RunningProgram::unreadOutput()
 {
     readAvailable();
     return stdout_.substr(consumed_);
+}
+
+void RunningProgram::typeOnTerminal(const std::string &text)
+{
+    for (std::size_t written = 0; written < text.size();) {
+        const ssize_t count = write(stdoutFd_, text.data() + written, text.size() - written);
+        if (count < 0 && errno != EAGAIN && errno != EINTR)
+            throw systemError("typing on the terminal");
+        written += count > 0 ? static_cast<std::size_t>(count) : 0;
+    }
+}
+
+bool RunningProgram::terminalGathersLines()
+{
+    termios settings{};
+    return tcgetattr(stdoutFd_, &settings) == 0 && (settings.c_lflag & static_cast<tcflag_t>(ICANON)) != 0;
 }
 
 void RunningProgram::sendSignal(int signal)

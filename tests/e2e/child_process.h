@@ -37,8 +37,9 @@ struct EnvironmentSetting {
 };
 
 // Where the program's standard output goes: a pipe, or a terminal of its own (a
-// pseudo-terminal whose master side we read) as when a person starts it from a shell.
-enum class OutputTo { pipe, terminal };
+// pseudo-terminal whose master side we read) as when a person starts it from a shell; or such
+// a terminal as its standard input too, as a console window is, which the test can type into.
+enum class OutputTo { pipe, terminal, terminalAsInputToo };
 
 // The program under test, started with a clean environment: the locale and display
 // variables of whoever runs the tests are dropped, and only the given settings apply.
@@ -84,6 +85,12 @@ public:
     // The raw wait status once the program has ended, std::nullopt if it is still running.
     std::optional<int> waitForExit(Milliseconds timeout);
     bool isRunning();
+
+    // Types text on the program's terminal (OutputTo::terminalAsInputToo), as at its keyboard.
+    void typeOnTerminal(const std::string &text);
+    // Whether its terminal still gathers lines itself (canonical mode, as it starts), rather
+    // than passing each key on to a program that has taken it over, as Wine's console does.
+    bool terminalGathersLines();
 
     pid_t pid() const { return pid_; }
     void sendSignal(int signal);

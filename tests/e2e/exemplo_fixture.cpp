@@ -6,6 +6,8 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +109,45 @@ std::string standardErrorOtherThanWarnings(RunningProgram &program)
                                 lineEnd() + "This is quite likely caused by a bad '-display' parameter" + lineEnd();
     const std::size_t at = text.find(warning);
     return at == std::string::npos ? text : text.erase(at, warning.size());
+}
+
+// Text as a terminal shows it: without spaces at the ends of lines, which it draws as blank
+// cells like the rest of the line and so does not send.
+std::string withoutTrailingSpaces(const std::string &text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') {
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
+        }
+        out += c;
+    }
+    return out;
+}
+
+// What a terminal shows of what was written to it: without control sequences (escape, '[',
+// parameters, a final letter) and carriage returns.
+std::string terminalText(const std::string &written)
+{
+    std::string text;
+    for (std::size_t at = 0; at < written.size(); ++at) {
+        if (written[at] == '\r')
+            continue;
+        if (written[at] == '\x1b' && at + 1 < written.size() && written[at + 1] == '[') {
+            at += 2;
+            while (at < written.size() && !std::isalpha(static_cast<unsigned char>(written[at])))
+                ++at;
+            continue;
+        }
+        // A window title (escape, ']', text, BEL), which the terminal shows in its title bar.
+        if (written[at] == '\x1b' && at + 1 < written.size() && written[at + 1] == ']') {
+            at = std::min(written.find('\a', at), written.size());
+            continue;
+        }
+        text += written[at];
+    }
+    return withoutTrailingSpaces(text);
 }
 
 std::string keyEcho(char key)

@@ -51,6 +51,13 @@ std::unique_ptr<RunningProgram> startProgram(const std::vector<EnvironmentSettin
 // exact words.
 std::string standardErrorOtherThanWarnings(RunningProgram &program);
 
+// Text as a terminal shows it: without spaces at the ends of lines, which it draws as blank
+// cells like the rest of the line and so does not send.
+std::string withoutTrailingSpaces(const std::string &text);
+// What a terminal shows of what was written to it: without control sequences (escape, '[',
+// parameters, a final letter), window titles and carriage returns.
+std::string terminalText(const std::string &written);
+
 // The echo of a key's byte as the tests' usual console shows it: a byte beyond ASCII (a
 // Latin-1 letter) in UTF-8, or under Wine, whose console here is a pipe, in Windows-1252.
 std::string keyEcho(char key);

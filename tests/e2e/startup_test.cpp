@@ -1,7 +1,6 @@
 // Start-up as a person sees it: the help on the console once, in the terminal's character
 // set, its letters as themselves or as their plain letters (on Windows: on a console as its code page reads, redirected
 // to our pipe in Windows-1252 whatever the locale), then the 400 by 400 window titled "Exemplo" with the scene at rest.
-#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,40 +103,6 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
                          ::testing::Values(CommandLineCase{"GlutDisplayOption", false, {"-display", "DISPLAY"}},
                                            CommandLineCase{"WordsOfNoMeaning", true, {"extra", "--words", "-x", ""}}),
                          [](const ::testing::TestParamInfo<CommandLineCase> &tested) { return tested.param.name; });
-
-// Text as a terminal shows it: without spaces at the ends of lines, which it draws as blank
-// cells like the rest of the line and so does not send.
-static std::string withoutTrailingSpaces(const std::string &text)
-{
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') {
-            while (!out.empty() && out.back() == ' ')
-                out.pop_back();
-        }
-        out += c;
-    }
-    return out;
-}
-
-// What a terminal shows of what was written to it: without control sequences (escape, '[',
-// parameters, a final letter) and carriage returns.
-static std::string terminalText(const std::string &written)
-{
-    std::string text;
-    for (std::size_t at = 0; at < written.size(); ++at) {
-        if (written[at] == '\r')
-            continue;
-        if (written[at] == '\x1b' && at + 1 < written.size() && written[at + 1] == '[') {
-            at += 2;
-            while (at < written.size() && !std::isalpha(static_cast<unsigned char>(written[at])))
-                ++at;
-            continue;
-        }
-        text += written[at];
-    }
-    return withoutTrailingSpaces(text);
-}
 
 // A Windows console shows the help and the echoed letters right only if the program writes
 // them as the console's output code page reads bytes, or as wide characters. Wine's console
