@@ -61,6 +61,31 @@ TEST_F(SceneFrame, TenPlusPressesDoubleTheCubes)
     });
 }
 
+// Six ticks in, the small cubes stand at 3.4 and have spun back 30 degrees about their own
+// axes (spin 330): the X cube, turned about X, shows the lower two thirds of its front face
+// and its blue bottom below it, and the Y cube, turned about Y, its green right side to the
+// right of its front face. A turn the other way would show the top and the left side instead,
+// and a turn about another axis neither.
+TEST_F(SceneFrame, SixTicksInTheSmallCubesHaveSpunBackAboutTheirOwnAxes)
+{
+    sceneState.smallCubeOffset = 3.4f;
+    sceneState.smallCubeSpin = 330.0f;
+
+    drawFrame();
+    expectProbes({
+        // The X cube: columns 330..342, its front face 0.205 up to 0.055 down, its bottom to 0.205 down.
+        {"X cube's front face, above the axis", 336, 194, pixel, {magenta}},
+        {"X cube's bottom, below the axis", 336, 205, pixel, {blue}},
+        {"above the X cube", 336, 189, pixel, {black}},
+        {"below the X cube", 336, 211, pixel, {black}},
+        // The Y cube: rows 58..70, its front face 0.205 left to 0.055 right, its right side to 0.205 right.
+        {"Y cube's front face, left of the axis", 194, 64, pixel, {magenta}},
+        {"Y cube's right side, right of the axis", 205, 64, pixel, {green}},
+        {"left of the Y cube", 189, 64, pixel, {black}},
+        {"right of the Y cube", 211, 64, pixel, {black}},
+    });
+}
+
 // The figure turned a quarter about one axis: which face looks at the viewer, where the
 // big triad and its small cubes go, and the corner triad turning alike.
 struct QuarterTurn {
