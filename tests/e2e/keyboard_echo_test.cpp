@@ -160,6 +160,8 @@ struct KeySequence {
     std::string name;
     std::vector<KeySymbol> keys;
     std::string output;
+
+    bool hasAFunctionKeyAfterADeadKey() const;
 };
 
 struct KeyboardLayout {
@@ -175,6 +177,16 @@ struct KeyboardLayout {
 static bool isDeadKey(KeySymbol keysym)
 {
     return keysym >= XK_dead_grave && keysym <= XK_dead_longsolidusoverlay;
+}
+
+// X's function keys, BackSpace and Delete among them, are 0xFF00 and up.
+bool KeySequence::hasAFunctionKeyAfterADeadKey() const
+{
+    for (std::size_t key = 1; key < keys.size(); ++key) {
+        if (isDeadKey(keys[key - 1]) && keys[key] >= 0xFF00 && keys[key] <= 0xFFFF)
+            return true;
+    }
+    return false;
 }
 
 std::optional<KeySymbol> KeyboardLayout::deadKey() const
@@ -234,9 +246,13 @@ TEST_P(KeysOnALayout, EachSequenceEchoesItsLines)
     // Wine 10 (Debian 13's) drops the first dead key the program is sent, so that ´ then e gives
     // e there; every later one composes, as under Wine 8 (Debian 12's) and Windows. That first
     // line is taken whichever letter it holds.
+    // Wine passes every key through X's own input method, which swallows a key that is not a
+    // character after a dead key (Wine's, not Windows'): those sequences are left out there.
     bool firstDeadKey = true;
     for (const KeySequence &sequence : GetParam().sequences) {
         SCOPED_TRACE(sequence.name);
+        if (underWine() && sequence.hasAFunctionKeyAfterADeadKey())
+            continue;
         for (KeySymbol key : sequence.keys)
             type(key);
         const bool startsWithDeadKey = isDeadKey(sequence.keys.front());
