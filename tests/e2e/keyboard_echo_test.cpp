@@ -161,7 +161,8 @@ struct KeySequence {
     std::vector<KeySymbol> keys;
     std::string output;
 
-    bool hasAFunctionKeyAfterADeadKey() const;
+    // What the desktop composes on X11 alone, left out under Wine.
+    bool composesOnlyOnX11() const;
 };
 
 struct KeyboardLayout {
@@ -179,11 +180,13 @@ static bool isDeadKey(KeySymbol keysym)
     return keysym >= XK_dead_grave && keysym <= XK_dead_longsolidusoverlay;
 }
 
-// X's function keys, BackSpace and Delete among them, are 0xFF00 and up.
-bool KeySequence::hasAFunctionKeyAfterADeadKey() const
+// The Compose key, which Windows lacks, or a function key (0xFF00 and up: BackSpace, Delete)
+// after a dead key, which X's input method swallows.
+bool KeySequence::composesOnlyOnX11() const
 {
-    for (std::size_t key = 1; key < keys.size(); ++key) {
-        if (isDeadKey(keys[key - 1]) && keys[key] >= 0xFF00 && keys[key] <= 0xFFFF)
+    for (std::size_t key = 0; key < keys.size(); ++key) {
+        const bool functionKey = keys[key] >= 0xFF00 && keys[key] <= 0xFFFF;
+        if (keys[key] == XK_Multi_key || (key > 0 && isDeadKey(keys[key - 1]) && functionKey))
             return true;
     }
     return false;
@@ -247,11 +250,12 @@ TEST_P(KeysOnALayout, EachSequenceEchoesItsLines)
     // e there; every later one composes, as under Wine 8 (Debian 12's) and Windows. That first
     // line is taken whichever letter it holds.
     // Wine passes every key through X's own input method, which swallows a key that is not a
-    // character after a dead key (Wine's, not Windows'): those sequences are left out there.
+    // character after a dead key (Wine's, not Windows'), and composes with the Compose key, which
+    // Windows has not: those sequences are left out there.
     bool firstDeadKey = true;
     for (const KeySequence &sequence : GetParam().sequences) {
         SCOPED_TRACE(sequence.name);
-        if (underWine() && sequence.hasAFunctionKeyAfterADeadKey())
+        if (underWine() && sequence.composesOnlyOnX11())
             continue;
         for (KeySymbol key : sequence.keys)
             type(key);
