@@ -86,8 +86,8 @@ TEST_F(SceneFrame, SixTicksInTheSmallCubesHaveSpunBackAboutTheirOwnAxes)
     });
 }
 
-// The figure turned a quarter about one axis: which face looks at the viewer, where the
-// big triad and its small cubes go, and the corner triad turning alike.
+// The figure turned a quarter about one axis, or about each: which face looks at the viewer,
+// where the big triad and its small cubes go, and the corner triad turning alike.
 struct QuarterTurn {
     const char *name;
     float angles[3];
@@ -160,5 +160,24 @@ INSTANTIATE_TEST_SUITE_P(
                         {"corner Z axis pointing down", 80, 330, columnPair, {blue}},
                         {"nothing above the corner, left column", 79, 310, pixel, {black}},
                         {"nothing above the corner, right column", 80, 310, pixel, {black}},
+                    }},
+        // A quarter about each axis, taken in the order X, Y, Z about the figure's own axes: X
+        // comes towards the viewer, Y points down and Z right, and the right face is in front.
+        // Taken in any other order, X or Z would point elsewhere.
+        QuarterTurn{"AboutEachAxis",
+                    {90.0f, 90.0f, 90.0f},
+                    {
+                        {"right face towards the viewer", 190, 190, pixel, {green}},
+                        {"right face, lower right", 212, 212, pixel, {green}},
+                        {"Z axis pointing right", 280, 200, rowPair, {blue}},
+                        {"Z cube at (4, 0), its right face towards the viewer", 363, 196, pixel, {green}},
+                        {"Y axis pointing down", 200, 280, columnPair, {green}},
+                        {"Y cube at (0, -4), its right face towards the viewer", 196, 356, pixel, {green}},
+                        {"nothing above, left column", 199, 120, pixel, {black}},
+                        {"nothing above, right column", 200, 120, pixel, {black}},
+                        {"nothing on the left, upper row", 120, 199, pixel, {black}},
+                        {"nothing on the left, lower row", 120, 200, pixel, {black}},
+                        {"corner Z axis pointing right", 90, 320, rowPair, {blue}},
+                        {"corner Y axis pointing down", 80, 330, columnPair, {green}},
                     }}),
     [](const ::testing::TestParamInfo<QuarterTurn> &tested) { return std::string(tested.param.name); });
