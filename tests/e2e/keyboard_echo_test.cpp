@@ -66,9 +66,13 @@ class KeyEcho : public ExemploTest, public ::testing::WithParamInterface<KeyGrou
 
 // Where Windows gives another byte than X: Shift+Tab, which X gives none (ISO_Left_Tab), is
 // Tab's byte, as Tab alone; the keypad's Delete is the Delete key's byte; Ctrl+Space is a space,
-// where X gives NUL.
+// where X gives NUL; Ctrl with a digit or a slash is no character at all, where X gives a
+// control byte.
 static std::string outputOnWindows(const KeyPress &press)
 {
+    if (press.held == std::vector<KeySymbol>{XK_Control_L} &&
+        (std::isdigit(static_cast<unsigned char>(press.name.back())) != 0 || press.name == "Ctrl+slash"))
+        return specialKeyEcho(glutControlLeft);
     if (press.name == "Shift+Tab")
         return press.output + keyEcho('\t');
     if (press.name == "KP_Delete")
