@@ -66,9 +66,13 @@ class KeyEcho : public ExemploTest, public ::testing::WithParamInterface<KeyGrou
 
 // Where Windows gives another byte than X: Shift+Tab, which X gives none (ISO_Left_Tab), is
 // Tab's byte, as Tab alone; the keypad's Delete is the Delete key's byte; Ctrl+Space is a space,
-// where X gives NUL.
+// where X gives NUL; Ctrl with a digit or a slash is no character at all, where X gives a
+// control byte.
 static std::string outputOnWindows(const KeyPress &press)
 {
+    if (press.held == std::vector<KeySymbol>{XK_Control_L} &&
+        (std::isdigit(static_cast<unsigned char>(press.name.back())) != 0 || press.name == "Ctrl+slash"))
+        return specialKeyEcho(glutControlLeft);
     if (press.name == "Shift+Tab")
         return press.output + keyEcho('\t');
     if (press.name == "KP_Delete")
@@ -160,6 +164,9 @@ struct KeySequence {
     std::string name;
     std::vector<KeySymbol> keys;
     std::string output;
+
+    // What the desktop composes on X11 alone, left out under Wine.
+    bool composesOnlyOnX11() const;
 };
 
 struct KeyboardLayout {
@@ -175,6 +182,18 @@ struct KeyboardLayout {
 static bool isDeadKey(KeySymbol keysym)
 {
     return keysym >= XK_dead_grave && keysym <= XK_dead_longsolidusoverlay;
+}
+
+// The Compose key, which Windows lacks, or a function key (0xFF00 and up: BackSpace, Delete)
+// after a dead key, which X's input method swallows.
+bool KeySequence::composesOnlyOnX11() const
+{
+    for (std::size_t key = 0; key < keys.size(); ++key) {
+        const bool functionKey = keys[key] >= 0xFF00 && keys[key] <= 0xFFFF;
+        if (keys[key] == XK_Multi_key || (key > 0 && isDeadKey(keys[key - 1]) && functionKey))
+            return true;
+    }
+    return false;
 }
 
 std::optional<KeySymbol> KeyboardLayout::deadKey() const
@@ -234,9 +253,14 @@ TEST_P(KeysOnALayout, EachSequenceEchoesItsLines)
     // Wine 10 (Debian 13's) drops the first dead key the program is sent, so that ´ then e gives
     // e there; every later one composes, as under Wine 8 (Debian 12's) and Windows. That first
     // line is taken whichever letter it holds.
+    // Wine passes every key through X's own input method, which swallows a key that is not a
+    // character after a dead key (Wine's, not Windows'), and composes with the Compose key, which
+    // Windows has not: those sequences are left out there.
     bool firstDeadKey = true;
     for (const KeySequence &sequence : GetParam().sequences) {
         SCOPED_TRACE(sequence.name);
+        if (underWine() && sequence.composesOnlyOnX11())
+            continue;
         for (KeySymbol key : sequence.keys)
             type(key);
         const bool startsWithDeadKey = isDeadKey(sequence.keys.front());

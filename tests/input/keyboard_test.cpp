@@ -1,10 +1,12 @@
 // The key handlers: what each key changes, which ask for a redraw, and the exact echo.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/console_platform.h"
 #include "console_capture.h"
 #include "input/keyboard.h"
 #include "recording_glut.h"
@@ -83,6 +85,64 @@ TEST_F(KeyHandlers, KeysWithoutAMeaningAreEchoedAndChangeNothing)
         EXPECT_EQ(press(c.key), c.echo);
         EXPECT_TRUE(recorded.calls.empty());
         expectDefaultScene();
+    }
+}
+
+// Every byte that is none of the program's keys, from a scene far from the defaults: its echo
+// is the byte as it came, and nothing else happens.
+TEST_F(KeyHandlers, EveryOtherByteIsEchoedAndChangesNothing)
+{
+    const std::string programsKeys = "\x1b+-hHiIpP";
+    for (int byte = 0; byte <= 0xFF; ++byte) {
+        const auto key = static_cast<unsigned char>(byte);
+        if (programsKeys.find(static_cast<char>(key)) != std::string::npos)
+            continue;
+        SCOPED_TRACE(byte);
+        disturbScene();
+        const SceneState before = sceneState;
+        forgetRecordedCalls();
+
+        EXPECT_EQ(press(key), std::string("Carregou na tecla ") + static_cast<char>(key) + "\n");
+        EXPECT_TRUE(recorded.calls.empty());
+        EXPECT_EQ(sceneState, before);
+    }
+}
+
+// The echo is written as the help is, in the console's own character set: on a UTF-8 console
+// a letter beyond ASCII is its two bytes there, and ASCII and control bytes are unchanged.
+TEST_F(KeyHandlers, TheEchoIsInTheConsolesCharacterSet)
+{
+    // The console's bytes as kept come back after the test, and LC_ALL as it was.
+    struct Utf8Console {
+        const bool lcAllWasSet = std::getenv("LC_ALL") != nullptr;
+        const std::string lcAllWas = lcAllWasSet ? std::getenv("LC_ALL") : "";
+
+        Utf8Console()
+        {
+            setenv("LC_ALL", "C.UTF-8", 1);
+            chooseConsoleEncoding();
+        }
+        ~Utf8Console()
+        {
+            setenv("LC_ALL", "C", 1);
+            chooseConsoleEncoding();
+            if (!lcAllWasSet)
+                unsetenv("LC_ALL");
+            else
+                setenv("LC_ALL", lcAllWas.c_str(), 1);
+        }
+        Utf8Console(const Utf8Console &) = delete;
+        Utf8Console &operator=(const Utf8Console &) = delete;
+    } console;
+    const std::vector<PlainKeyCase> cases = {
+        {0xE7, "Carregou na tecla \xC3\xA7\n"},
+        {0xE9, "Carregou na tecla \xC3\xA9\n"},
+        {'a', "Carregou na tecla a\n"},
+        {127, "Carregou na tecla \x7f\n"},
+    };
+    for (const PlainKeyCase &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        EXPECT_EQ(press(c.key), c.echo);
     }
 }
 

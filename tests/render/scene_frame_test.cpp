@@ -61,8 +61,33 @@ TEST_F(SceneFrame, TenPlusPressesDoubleTheCubes)
     });
 }
 
-// The figure turned a quarter about one axis: which face looks at the viewer, where the
-// big triad and its small cubes go, and the corner triad turning alike.
+// Six ticks in, the small cubes stand at 3.4 and have spun back 30 degrees about their own
+// axes (spin 330): the X cube, turned about X, shows the lower two thirds of its front face
+// and its blue bottom below it, and the Y cube, turned about Y, its green right side to the
+// right of its front face. A turn the other way would show the top and the left side instead,
+// and a turn about another axis neither.
+TEST_F(SceneFrame, SixTicksInTheSmallCubesHaveSpunBackAboutTheirOwnAxes)
+{
+    sceneState.smallCubeOffset = 3.4f;
+    sceneState.smallCubeSpin = 330.0f;
+
+    drawFrame();
+    expectProbes({
+        // The X cube: columns 330..342, its front face 0.205 up to 0.055 down, its bottom to 0.205 down.
+        {"X cube's front face, above the axis", 336, 194, pixel, {magenta}},
+        {"X cube's bottom, below the axis", 336, 205, pixel, {blue}},
+        {"above the X cube", 336, 189, pixel, {black}},
+        {"below the X cube", 336, 211, pixel, {black}},
+        // The Y cube: rows 58..70, its front face 0.205 left to 0.055 right, its right side to 0.205 right.
+        {"Y cube's front face, left of the axis", 194, 64, pixel, {magenta}},
+        {"Y cube's right side, right of the axis", 205, 64, pixel, {green}},
+        {"left of the Y cube", 189, 64, pixel, {black}},
+        {"right of the Y cube", 211, 64, pixel, {black}},
+    });
+}
+
+// The figure turned a quarter about one axis, or about each: which face looks at the viewer,
+// where the big triad and its small cubes go, and the corner triad turning alike.
 struct QuarterTurn {
     const char *name;
     float angles[3];
@@ -135,5 +160,24 @@ INSTANTIATE_TEST_SUITE_P(
                         {"corner Z axis pointing down", 80, 330, columnPair, {blue}},
                         {"nothing above the corner, left column", 79, 310, pixel, {black}},
                         {"nothing above the corner, right column", 80, 310, pixel, {black}},
+                    }},
+        // A quarter about each axis, taken in the order X, Y, Z about the figure's own axes: X
+        // comes towards the viewer, Y points down and Z right, and the right face is in front.
+        // Taken in any other order, X or Z would point elsewhere.
+        QuarterTurn{"AboutEachAxis",
+                    {90.0f, 90.0f, 90.0f},
+                    {
+                        {"right face towards the viewer", 190, 190, pixel, {green}},
+                        {"right face, lower right", 212, 212, pixel, {green}},
+                        {"Z axis pointing right", 280, 200, rowPair, {blue}},
+                        {"Z cube at (4, 0), its right face towards the viewer", 363, 196, pixel, {green}},
+                        {"Y axis pointing down", 200, 280, columnPair, {green}},
+                        {"Y cube at (0, -4), its right face towards the viewer", 196, 356, pixel, {green}},
+                        {"nothing above, left column", 199, 120, pixel, {black}},
+                        {"nothing above, right column", 200, 120, pixel, {black}},
+                        {"nothing on the left, upper row", 120, 199, pixel, {black}},
+                        {"nothing on the left, lower row", 120, 200, pixel, {black}},
+                        {"corner Z axis pointing right", 90, 320, rowPair, {blue}},
+                        {"corner Y axis pointing down", 80, 330, columnPair, {green}},
                     }}),
     [](const ::testing::TestParamInfo<QuarterTurn> &tested) { return std::string(tested.param.name); });

@@ -9,6 +9,8 @@
 #include "recording_glut.h"
 #include "scene/animation.h"
 #include "scene/scene_state.h"
+#include "scene_expectations.h"
+#include "scene_state_equality.h"
 
 namespace {
 
@@ -39,12 +41,24 @@ protected:
     }
 };
 
-TEST_F(AnimationTick, ReArmsFirstAndAlwaysRedrawsEvenWhenNothingMoves)
+// A figure left turned and small cubes stopped on their way out: a tick redraws them where
+// they stand.
+TEST_F(AnimationTick, ReArmsFirstAndAlwaysRedrawsButChangesNothingWhenNothingMoves)
 {
+    sceneState.rotationAngles[0] = 15.0f;
+    sceneState.rotationAngles[1] = 30.0f;
+    sceneState.rotationAngles[2] = 45.0f;
+    sceneState.rotationAxis = 1;
+    sceneState.smallCubesInward = false;
+    sceneState.smallCubeOffset = 2.5f;
+    sceneState.smallCubeSpin = 100.0f;
+    const SceneState before = sceneState;
+
     const std::string written = tick(1);
 
     EXPECT_EQ(written, "");
     EXPECT_EQ(recorded.calls, (std::vector<std::string>{"glutTimerFunc(50, timerTick, 0)", "glutPostRedisplay()"}));
+    EXPECT_EQ(sceneState, before);
 }
 
 TEST_F(AnimationTick, ReArmsFirstWhenEverythingMoves)

@@ -417,17 +417,22 @@ test('Rotation.AnotherButtonSwitchesTheAxisAndTheSameButtonStops', async (page) 
     writeFileSync('exemplo-web-page.png', await page.browser.screenshot({ x: 0, y: 0, width: 800, height: Math.ceil(height) }));
 });
 
-test('MouseEcho.EachOfTheFiveButtonsIsEchoedOnPressAndReleaseWithThePointerPosition', async (page) => {
+test('MouseEcho.EachButtonAndEachWayOfTheWheelIsEchoedOnPressAndReleaseWithThePointerPosition', async (page) => {
     await page.started();
-    // As on the desktop: left 0, middle 1, right 2; the wheel up is button 3, down button 4,
-    // each notch a press and a release.
-    for (const [button, glutButton, x, y] of [['left', 0, 10, 20], ['middle', 1, 123, 45], ['right', 2, 399, 0]]) {
+    // As on the desktop: left 0, middle 1, right 2, back 7 and forward 8 (X's 8 and 9, one
+    // lower); the wheel up is button 3, down 4, left 5 and right 6, each notch a press and a
+    // release. Back and forward are tried in Chromium, whose protocol sends them as the page's
+    // buttons 3 and 4: on X, Firefox gives the page nothing for them and WebKitGTK the left button.
+    const buttons = [['left', 0, 10, 20], ['middle', 1, 123, 45], ['right', 2, 399, 0]];
+    if (page.browser.engine === 'chromium')
+        buttons.push(['back', 7, 50, 60], ['forward', 8, 70, 80]);
+    for (const [button, glutButton, x, y] of buttons) {
         await page.click(button, x, y);
         await page.expectLines([mouseEchoLine(glutButton, 0, x, y), mouseEchoLine(glutButton, 1, x, y)], `the ${button} button`);
     }
-    for (const [deltaY, glutButton, x, y] of [[-120, 3, 0, 399], [120, 4, 200, 200]]) {
-        await page.wheel(x, y, 0, deltaY);
-        await page.expectLines([mouseEchoLine(glutButton, 0, x, y), mouseEchoLine(glutButton, 1, x, y)], `the wheel (${deltaY})`);
+    for (const [deltaX, deltaY, glutButton, x, y] of [[0, -120, 3, 0, 399], [0, 120, 4, 200, 200], [-120, 0, 5, 30, 300], [120, 0, 6, 300, 30]]) {
+        await page.wheel(x, y, deltaX, deltaY);
+        await page.expectLines([mouseEchoLine(glutButton, 0, x, y), mouseEchoLine(glutButton, 1, x, y)], `the wheel (${deltaX}, ${deltaY})`);
     }
     await page.expectNoFurtherOutput();
 });
