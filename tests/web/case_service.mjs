@@ -171,14 +171,11 @@ export async function serveCases(engine, runCase, browsers) {
         finished = true;
         send({ status });
         connection.end();
-        // A case cut short fails quickly once its browser is gone; until it has, the next one
-        // waits, so that nothing of it reaches the next case's browser. One that never ends
-        // leaves its test and the next ones to browsers of their own.
-        if (gone || status !== 0) {
-            const ended = await withTimeout(running, `${name} to end after its browser`, 60000).then(() => true, () => false);
-            if (!ended)
-                process.exit(1);
-        }
+        // A case cut short fails quickly once its browser is gone: the next one waits for that
+        // a while, so that nothing of it overlaps the next case. Still running then, it is
+        // left to end by itself; it holds only the browser that was ended.
+        if (gone || status !== 0)
+            await withTimeout(running, `${name} to end after its browser`, 60000).catch(() => {});
         idle = setTimeout(() => process.exit(0), idleTimeout);
     }
 

@@ -145,6 +145,7 @@ export class Browser {
         });
         this.exited = new Promise((resolve) => child.once('exit', resolve));
         this.exited.then(() => {
+            this.ended = true;
             for (const { reject } of this.pending.values())
                 reject(new Error('Chromium ended: ' + this.stderr.slice(-2000)));
             this.pending.clear();
@@ -168,6 +169,9 @@ export class Browser {
     }
 
     send(method, params = {}, sessionId = this.sessionId) {
+        // Once the browser has gone, nothing would ever answer.
+        if (this.ended)
+            return Promise.reject(new Error(`${method}: Chromium ended: ${this.stderr.slice(-2000)}`));
         const id = this.nextId++;
         const message = { id, method, params };
         if (sessionId)

@@ -153,6 +153,19 @@ const perPageOptions = { chromium: ['width', 'height', 'mobile', 'touch'], firef
 export class BrowserKeeper {
     constructor() {
         this.kept = null;
+        this.cases = 0;
+    }
+
+    // A case begins: what it is given back is what closeAfter takes.
+    caseStarted() {
+        return ++this.cases;
+    }
+
+    // Closes the browser after the case that `caseStarted` numbered, unless a later case has
+    // begun meanwhile (one cut short ends after the next has started) and uses it now.
+    async closeAfter(caseNumber) {
+        if (caseNumber === this.cases)
+            await this.close();
     }
 
     async browserFor(engine, launch) {

@@ -969,9 +969,10 @@ if (first === '--list') {
     // One browser kept from case to case; after a case that failed, a new one.
     const browsers = new BrowserKeeper();
     await serveCases(second, async (name, say) => {
+        const caseNumber = browsers.caseStarted();
         const status = await run(second, name, say, browsers);
         if (status !== 0)
-            await browsers.close();
+            await browsers.closeAfter(caseNumber);
         return status;
     }, browsers);
 } else {
