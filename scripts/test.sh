@@ -68,25 +68,21 @@ beside soak scripts/soak.sh 120
 timed ctest --test-dir build --output-on-failure -L web -j2 || failed=1
 after soak || failed=1
 
-# AddressSanitizer and UndefinedBehaviorSanitizer on every suite and a minute of fuzzing; then
-# the benchmarks, built and run once in their quickest form so that they keep working (their
-# figures are not judged; they build the web site anew, so not beside the browser suite). All
-# beside the other suites, whose end-to-end and Wine tests mostly wait on the program's clock.
-# shellcheck disable=SC2317 # it runs through beside
-hardening_and_benchmarks() {
-    bash scripts/test-sanitized.sh 60 || return
-    bash scripts/bench.sh --quick --build-dir build >build/bench-quick.log 2>&1 ||
-        { cat build/bench-quick.log; echo "test: the quick benchmark run failed"; return 1; }
-    echo "Benchmarks built and run once: build/bench/report.md"
-}
-beside hardening-and-benchmarks hardening_and_benchmarks
-# Four at a time: each end-to-end test has an X server of its own, and the Wine tests take
-# turns on each of their prefixes.
+# AddressSanitizer and UndefinedBehaviorSanitizer on every suite, then a minute of fuzzing. Not
+# beside the other suites: both keep the processors busy (a build, X servers, Wine), and side
+# by side they took longer than one after the other.
+timed bash scripts/test-sanitized.sh 60 || failed=1
+# The benchmarks, built and run once in their quickest form so that they keep working; their
+# figures are not judged. They build the web site anew, so not beside the browser suite.
 started=$SECONDS
-ctest --test-dir build --output-on-failure -LE web -j4 >build/test-logs/other-suites.log 2>&1 || failed=1
-other_suites_seconds=$((SECONDS - started))
-after hardening-and-benchmarks || failed=1
-# Last, so that CTest's summary is the last word of the run.
-cat build/test-logs/other-suites.log
-echo "test: the other suites took $other_suites_seconds s"
+if bash scripts/bench.sh --quick --build-dir build >build/bench-quick.log 2>&1; then
+    echo "Benchmarks built and run once: build/bench/report.md ($((SECONDS - started)) s)"
+else
+    cat build/bench-quick.log >&2
+    echo "test: the quick benchmark run failed" >&2
+    failed=1
+fi
+# Last, so that CTest's summary is the last word of the run; four at a time: each end-to-end
+# test has an X server of its own, and the Wine tests take turns on each of their prefixes.
+timed ctest --test-dir build --output-on-failure -LE web -j4 || failed=1
 exit "$failed"
