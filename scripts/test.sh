@@ -63,9 +63,10 @@ failed=0
 # beside the browser suite: the soak waits on the program's clock. Its warm-up is half the run:
 # on a busy machine the heaps take longer than the half minute they need on a quiet one to settle.
 beside soak scripts/soak.sh 120
-# The browser suite, two at a time: each engine's cases take turns in one browser, which keeps
-# about a core busy (a software renderer draws its pictures), and two engines run side by side.
-timed ctest --test-dir build --output-on-failure -L web -j2 || failed=1
+# The browser suite: each engine's cases take turns in one browser, and the three engines run
+# side by side. Two would keep both processors busy too, but each case also waits on the
+# program's clock: three at a time took 390 s where two took 432 on a quiet machine.
+timed ctest --test-dir build --output-on-failure -L web -j3 || failed=1
 after soak || failed=1
 
 # AddressSanitizer and UndefinedBehaviorSanitizer on every suite, then a minute of fuzzing. Not

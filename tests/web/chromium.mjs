@@ -277,7 +277,7 @@ export class Browser {
     }
 
     async screenshot(clip) {
-        const { data } = await this.send('Page.captureScreenshot', { format: 'png', clip: { ...clip, scale: 1 }, fromSurface: true });
+        const { data } = await this.send('Page.captureScreenshot', { format: 'png', clip: { ...clip, scale: 1 }, fromSurface: true, optimizeForSpeed: true });
         return Buffer.from(data, 'base64');
     }
 
