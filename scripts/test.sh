@@ -83,7 +83,8 @@ else
     echo "test: the quick benchmark run failed" >&2
     failed=1
 fi
-# Last, so that CTest's summary is the last word of the run; four at a time: each end-to-end
+# Last, so that CTest's summary ends the run, but for its total; four at a time: each end-to-end
 # test has an X server of its own, and the Wine tests take turns on each of their prefixes.
 timed ctest --test-dir build --output-on-failure -LE web -j4 || failed=1
+echo "test: the whole command took $SECONDS s"
 exit "$failed"
