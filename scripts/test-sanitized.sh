@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds Exemplo and its tests with AddressSanitizer and UndefinedBehaviorSanitizer (clang,
 # into build-asan/), runs every suite there, then lets libFuzzer generate event sequences
-# for a while. Any sanitizer report fails the run, the program's own included when a test
-# started it. Usage: test-sanitized.sh [FUZZ_SECONDS]   (default 60; 0 skips the fuzzer)
+# for a while (scripts/fuzz-events.sh). Any sanitizer report fails the run, the program's own
+# included when a test started it. Usage: test-sanitized.sh [FUZZ_SECONDS]   (default 60; 0
+# skips the fuzzer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 fuzz_seconds=${1:-60}
 build='build-asan'
 reports="$PWD/$build/sanitizer-reports"
-fuzz_work="$PWD/$build/fuzz"
 
 scripts/install-deps.sh run test harden
 CC=clang CXX=clang++ cmake -S . -B "$build" -DEXEMPLO_WARNINGS_AS_ERRORS=ON -DEXEMPLO_REQUIRE_ALL_TESTS=ON -DEXEMPLO_SANITIZE=ON -DEXEMPLO_FUZZER=ON
@@ -17,8 +17,8 @@ cmake --build "$build" -j2
 
 # Reports go to files rather than to standard error, where the end-to-end tests would
 # not see them: the program runs there as a child whose stderr a test reads or ignores.
-rm -rf "$reports" "$fuzz_work"
-mkdir -p "$reports" "$fuzz_work/new"
+rm -rf "$reports"
+mkdir -p "$reports"
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
@@ -31,20 +31,6 @@ ctest --test-dir "$build" --output-on-failure -j2 -LE e2e || failed=1
 dri_driver=$(dpkg -L libgl1-mesa-dri | grep '/swrast_dri\.so$' | head -n 1)
 LD_PRELOAD="$dri_driver" ctest --test-dir "$build" --output-on-failure -j2 -L e2e || failed=1
 
-if [ "$fuzz_seconds" -gt 0 ]; then
-    # New sequences go to a scratch folder; the stored corpus is only read. A sequence that
-    # breaks a rule is left in $fuzz_work as crash-*, to be added to tests/fuzz/corpus once fixed.
-    echo "Fuzzing event sequences for ${fuzz_seconds}s"
-    if ! "$build/tests/fuzz/event_fuzzer" -max_total_time="$fuzz_seconds" -max_len=1024 -print_final_stats=1 \
-        -artifact_prefix="$fuzz_work/" "$fuzz_work/new" tests/fuzz/corpus >"$fuzz_work/fuzzer.log" 2>&1; then
-        tail -n 40 "$fuzz_work/fuzzer.log" >&2
-        echo "test-sanitized: the fuzzer found an event sequence that breaks a rule" >&2
-        failed=1
-    else
-        grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$fuzz_work/fuzzer.log" || true
-    fi
-fi
-
 if [ -n "$(ls -A "$reports")" ]; then
     for report in "$reports"/*; do
         echo "== $report" >&2
@@ -52,5 +38,8 @@ if [ -n "$(ls -A "$reports")" ]; then
     done
     echo "test-sanitized: the sanitizers reported the errors above" >&2
     failed=1
+fi
+if [ "$fuzz_seconds" -gt 0 ]; then
+    bash scripts/fuzz-events.sh "$fuzz_seconds" || failed=1
 fi
 exit "$failed"

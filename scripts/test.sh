@@ -69,10 +69,13 @@ beside soak scripts/soak.sh 120
 timed ctest --test-dir build --output-on-failure -L web -j3 || failed=1
 after soak || failed=1
 
-# AddressSanitizer and UndefinedBehaviorSanitizer on every suite, then a minute of fuzzing. Not
-# beside the other suites: both keep the processors busy (a build, X servers, Wine), and side
-# by side they took longer than one after the other.
-timed bash scripts/test-sanitized.sh 60 || failed=1
+# AddressSanitizer and UndefinedBehaviorSanitizer on every suite. Not beside the other
+# suites: both keep the processors busy (a build, X servers, Wine), and side by side they
+# took longer than one after the other.
+timed bash scripts/test-sanitized.sh 0 || failed=1
+# Then its minute of fuzzing, which keeps one processor busy, beside the benchmarks, which
+# mostly wait on the program's clock: one after the other, half the processors sat idle.
+beside fuzzing bash scripts/fuzz-events.sh 60
 # The benchmarks, built and run once in their quickest form so that they keep working; their
 # figures are not judged. They build the web site anew, so not beside the browser suite.
 started=$SECONDS
@@ -83,6 +86,7 @@ else
     echo "test: the quick benchmark run failed" >&2
     failed=1
 fi
+after fuzzing || failed=1
 # Last, so that CTest's summary ends the run, but for its total; four at a time: each end-to-end
 # test has an X server of its own, and the Wine tests take turns on each of their prefixes.
 timed ctest --test-dir build --output-on-failure -LE web -j4 || failed=1
