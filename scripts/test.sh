@@ -41,7 +41,8 @@ after() {
     return "$status"
 }
 
-timed scripts/install-deps.sh run test windows bench harden
+# Every part's packages at once: one apt run, where each part asking for its own took three.
+timed scripts/install-deps.sh run test windows bench harden web package
 
 # The Windows program first: the native configure below names it, which adds its checks
 # and the Wine run of the end-to-end tests (labels windows and wine).
