@@ -520,9 +520,9 @@ for (const [group, presses] of keyGroups) {
 // Chromium no repeats of its own.
 test('KeyEcho.AHeldKeyRepeatsAndAHeldModifierDoesNot', async (page) => {
     await page.started();
-    await page.browser.hold('a', 1500);
-    // Repeats every 40 ms or so after a first wait of 660 ms: some 20 in all. The marker key,
-    // typed once a has been let go, comes after the last of them.
+    // Repeats every 40 ms or so after a first wait of 660 ms; held until a dozen echoes have
+    // come. The marker key, typed once a has been let go, comes after the last of them.
+    await page.browser.holdUntil('a', () => page.waitUntil(async () => (await page.allLines()).length >= page.cursor + 12, 'a dozen echoes of a held'));
     const lines = await page.linesBeforeTheMarkersEcho('a held');
     check(lines.length >= 10, `only ${lines.length} lines while a was held`);
     checkEqual([], lines.filter((line) => line !== keyEchoLine(97)), 'lines other than a\'s echo while a was held');

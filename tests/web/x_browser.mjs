@@ -43,6 +43,7 @@ export class XBrowser {
     // XTest types whatever key the X server's keyboard has.
     knowsKey() { return true; }
     hold(keysym, milliseconds) { return this.x.hold(keysym, milliseconds); }
+    holdUntil(keysym, released) { return this.x.holdUntil(keysym, released); }
 
     async mouse(kind, x, y, button = 'left') {
         await this.placeViewport();

@@ -234,6 +234,20 @@ export class XSession {
         await this.xdotool(['keydown', code, 'sleep', String(milliseconds / 1000), 'keyup', code]);
     }
 
+    // Holds a key down until `released()` has settled, as a person holds one while watching the
+    // screen: on a busy machine the X server's repeats come late, so the test waits for what
+    // they do rather than for a time.
+    async holdUntil(keysym, released) {
+        const { places } = await this.keyboard();
+        const { code } = this.placeOf(places, keysym);
+        await this.xdotool(['keydown', code]);
+        try {
+            await released();
+        } finally {
+            await this.xdotool(['keyup', code]);
+        }
+    }
+
     // Whether the loaded layout gives the symbol with Shift held (its second or fourth level).
     async needsShift(keysym) {
         const { level } = this.placeOf((await this.keyboard()).places, keysym);
