@@ -95,6 +95,9 @@ export class Browser {
             // WebGL from the CPU: SwiftShader through ANGLE, on a machine with no GPU.
             '--use-angle=swiftshader',
             '--enable-unsafe-swiftshader',
+            // The page put together on the CPU, as Chromium does where it has no GPU: through
+            // SwiftShader as well, an animating page took 0.54 of a processor, 0.30 so.
+            '--disable-gpu-compositing',
             '--no-sandbox',
             '--no-first-run',
             '--no-default-browser-check',

@@ -40,6 +40,10 @@ export class Browser extends XBrowser {
                 GDK_SCALE: '1',
                 GDK_DPI_SCALE: '1',
                 GDK_BACKEND: 'x11',
+                // With no GPU, sharing the web process's frames with the window through DMA
+                // buffers falls back to copies in memory: an animating page took 0.84 of a
+                // processor so, 0.38 with the frames passed as WebKit did before.
+                WEBKIT_DISABLE_DMABUF_RENDERER: '1',
             }),
         }));
         this.driverState = watchChild(this.driver, 'WebKitWebDriver');
