@@ -50,7 +50,7 @@ if [ "$(id -u)" -ne 0 ]; then
     # One question for the password, if sudo asks any, before apt's output goes to the log.
     if ! command -v sudo >/dev/null || ! sudo true; then
         echo "install-deps: installing packages needs root or sudo; as root, run:" >&2
-        echo "  apt-get install ${missing[*]}" >&2
+        echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
     as_root=(sudo)
@@ -60,7 +60,10 @@ echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
 # Other installs may hold apt's locks for a while; wait for them rather than fail.
 apt_get=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
 log=$(mktemp "${TMPDIR:-/tmp}/exemplo-apt.XXXXXX.log")
-if ! { "${apt_get[@]}" update && "${apt_get[@]}" install -y "${missing[@]}"; } >"$log" 2>&1 </dev/null; then
+# Only what the groups name and what that needs: what packages merely recommend (print and
+# sound services, video codecs, documentation, debug symbols) builds and tests nothing here,
+# and would be a third of the packages and of the time that installing them takes.
+if ! { "${apt_get[@]}" update && "${apt_get[@]}" install -y --no-install-recommends "${missing[@]}"; } >"$log" 2>&1 </dev/null; then
     cat "$log" >&2
     echo "install-deps: apt-get failed; its output is above and in $log" >&2
     exit 1
