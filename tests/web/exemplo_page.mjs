@@ -147,12 +147,29 @@ const browserClass = async (engine) => (await import(`./${engine}.mjs`)).Browser
 // window in an X server made to the size of the first, keep all that they started with.
 const perPageOptions = { chromium: ['width', 'height', 'mobile', 'touch'], firefox: [], webkit: [] };
 
-// Keeps one browser running from case to case, where the next case asks for the same launch;
-// starting a browser costs more than most cases do. A browser that a case left failing, or
-// that no longer runs, is closed and started anew, so that one case's trouble stays its own.
+// The visitor's languages where a case names none.
+const usualLanguages = ['pt-PT', 'pt'];
+
+// What tells one launch from another: the options a started browser cannot change per page.
+function launchKey(engine, launch) {
+    return JSON.stringify([engine, Object.entries(launch).filter(([name]) => !perPageOptions[engine].includes(name)).sort()]);
+}
+
+// Keeps a browser running from case to case, where the next case asks for the same launch;
+// starting a browser costs more than most cases do. Most cases ask for the usual launch, and
+// the few that ask for another (no WebGL, other languages, a keyboard layout) come between
+// them. Firefox takes some six seconds to start, the others one or two: its usual browser
+// waits for the case after on a blank page, with one other kept beside it, where a second
+// Chromium kept waiting made the cases beside it slower than starting it again did. A browser
+// that a case left failing, or that no longer runs, is closed and started anew, so that one
+// case's trouble stays its own.
+const keepsAnotherBeside = { chromium: false, firefox: true, webkit: false };
+
 export class BrowserKeeper {
     constructor() {
-        this.kept = null;
+        this.usual = null;
+        this.other = null;
+        this.current = null;
         this.cases = 0;
     }
 
@@ -161,42 +178,66 @@ export class BrowserKeeper {
         return ++this.cases;
     }
 
-    // Closes the browser after the case that `caseStarted` numbered, unless a later case has
+    // Closes the browser of the case that `caseStarted` numbered, unless a later case has
     // begun meanwhile (one cut short ends after the next has started) and uses it now.
     async closeAfter(caseNumber) {
-        if (caseNumber === this.cases)
-            await this.close();
+        if (caseNumber === this.cases && this.current)
+            await this.closeOne(this.current);
     }
 
     async browserFor(engine, launch) {
         const pageOptions = Object.fromEntries(perPageOptions[engine].filter((name) => name in launch).map((name) => [name, launch[name]]));
-        const key = JSON.stringify([engine, Object.entries(launch).filter(([name]) => !(name in pageOptions)).sort()]);
-        if (this.kept && this.kept.key === key && this.kept.browser.alive()) {
+        const key = launchKey(engine, launch);
+        const usual = key === launchKey(engine, { languages: usualLanguages });
+        const slot = keepsAnotherBeside[engine] && !usual ? 'other' : 'usual';
+        const kept = this[slot];
+        // The browser the last case used, where it stays beside this one, waits on a blank page
+        // rather than the last case's: an animating page would take the processors from this case.
+        const previous = this.current;
+        this.current = null;
+        if (previous && previous !== kept && previous.browser.alive())
+            await previous.browser.nextCase().catch(() => this.closeOne(previous));
+        if (kept?.key === key && kept.browser.alive()) {
             try {
-                await this.kept.browser.nextCase(pageOptions);
-                return this.kept.browser;
+                await kept.browser.nextCase(pageOptions);
+                this.current = kept;
+                return kept.browser;
             } catch {
                 // It could not be made ready: a new one below.
             }
         }
-        await this.close();
+        if (kept)
+            await this.closeOne(kept);
         const browser = await (await browserClass(engine)).launch(launch);
-        this.kept = { key, browser };
+        this.current = this[slot] = { key, slot, browser };
         return browser;
     }
 
-    async close() {
-        const kept = this.kept;
-        this.kept = null;
-        if (kept)
-            await withTimeout(kept.browser.close(), 'the browser to close', 30000).catch(() => kept.browser.kill());
+    async closeOne(kept) {
+        this.forget(kept);
+        await withTimeout(kept.browser.close(), 'the browser to close', 30000).catch(() => kept.browser.kill());
     }
 
-    // At once, when a case has run out of time: whatever it still waits for then fails.
+    forget(kept) {
+        if (this[kept.slot] === kept)
+            this[kept.slot] = null;
+        if (this.current === kept)
+            this.current = null;
+    }
+
+    async close() {
+        for (const kept of [this.usual, this.other].filter(Boolean))
+            await this.closeOne(kept);
+    }
+
+    // At once, when a case has run out of time: whatever it still waits for then fails. The
+    // browser of that case goes; one kept waiting for later cases stays.
     kill() {
-        const kept = this.kept;
-        this.kept = null;
-        kept?.browser.kill();
+        const kept = this.current;
+        if (kept) {
+            this.forget(kept);
+            kept.browser.kill();
+        }
     }
 }
 
@@ -212,7 +253,7 @@ export class ExemploPage {
         check(site, 'EXEMPLO_WEB_SITE names no site');
         check(engines.includes(engine), `no browser engine named ${engine}`);
         const { fromDisk = false, beforeLoad = null, ...launch } = screen;
-        const languages = launch.languages || ['pt-PT', 'pt'];
+        const languages = launch.languages || usualLanguages;
         const page = new ExemploPage();
         page.served = await serveSite(site);
         // The paths the server has answered, each once its answer has gone out: a request is
