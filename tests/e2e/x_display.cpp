@@ -9,6 +9,8 @@
 
 #include <sys/wait.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -231,15 +233,42 @@ void XDisplay::requestClose(WindowId window)
     XSync(display_, False);
 }
 
-static double channel(unsigned long pixel, unsigned long mask)
-{
-    if (mask == 0)
-        return 0;
+// Where one colour channel lies in a pixel, found once a capture: a window's capture is read
+// again and again while a test waits, and working this out for every pixel took most of it.
+struct ChannelBits {
+    unsigned long mask = 0;
     int shift = 0;
-    while (((mask >> shift) & 1) == 0)
-        ++shift;
-    const unsigned long maximum = mask >> shift;
-    return static_cast<double>((pixel & mask) >> shift) / static_cast<double>(maximum);
+    double maximum = 1;
+};
+
+static ChannelBits channelBits(unsigned long mask)
+{
+    ChannelBits bits;
+    bits.mask = mask;
+    if (mask == 0)
+        return bits;
+    while (((mask >> bits.shift) & 1) == 0)
+        ++bits.shift;
+    bits.maximum = static_cast<double>(mask >> bits.shift);
+    return bits;
+}
+
+static double channel(unsigned long pixel, const ChannelBits &bits)
+{
+    if (bits.mask == 0)
+        return 0;
+    return static_cast<double>((pixel & bits.mask) >> bits.shift) / bits.maximum;
+}
+
+// A pixel of the image: read straight from its rows where they hold 32-bit pixels in this
+// machine's byte order, as Xvfb's do, else through Xlib.
+static unsigned long pixelAt(XImage *image, int x, int y, bool direct)
+{
+    if (!direct)
+        return XGetPixel(image, x, y);
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line + x * 4, sizeof pixel);
+    return pixel;
 }
 
 Capture XDisplay::capture(WindowId window)
@@ -252,13 +281,20 @@ Capture XDisplay::capture(WindowId window)
     if (image == nullptr)
         return {};
     const Visual *visual = attributes.visual;
-    std::vector<Rgb> pixels;
-    pixels.reserve(static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height));
+    const ChannelBits red = channelBits(visual->red_mask);
+    const ChannelBits green = channelBits(visual->green_mask);
+    const ChannelBits blue = channelBits(visual->blue_mask);
+    const std::uint32_t probe = 1;
+    unsigned char firstByte = 0;
+    std::memcpy(&firstByte, &probe, 1);
+    const bool direct = image->format == ZPixmap && image->bits_per_pixel == 32 &&
+                        image->byte_order == (firstByte == 1 ? LSBFirst : MSBFirst);
+    std::vector<Rgb> pixels(static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height));
+    Rgb *next = pixels.data();
     for (int y = 0; y < image->height; ++y) {
         for (int x = 0; x < image->width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            pixels.push_back(Rgb{channel(pixel, visual->red_mask), channel(pixel, visual->green_mask),
-                                 channel(pixel, visual->blue_mask)});
+            const unsigned long pixel = pixelAt(image, x, y, direct);
+            *next++ = Rgb{channel(pixel, red), channel(pixel, green), channel(pixel, blue)};
         }
     }
     Capture result(image->width, image->height, std::move(pixels));
