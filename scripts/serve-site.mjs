@@ -31,6 +31,11 @@ const reasons = {
     421: 'Misdirected Request', 500: 'Internal Server Error',
 };
 
+// Each file's bytes, and each encoding of them, kept while its size and time stay the same.
+// Shared by the servers of one process: the browser tests start one for each case, and
+// compressing the program anew for each took a fifth of a second of the processor.
+const kept = new Map();
+
 // The folder's real place: a missing folder is said here, before anything listens.
 function siteRoot(directory) {
     let root;
@@ -80,8 +85,6 @@ function acceptsEncoding(header, name) {
 
 export function serveSite(directory, port = 0) {
     const root = siteRoot(directory);
-    // Each file's bytes, and each encoding of them, kept while its size and time stay the same.
-    const kept = new Map();
 
     async function fileBody(file, details, encoding) {
         const key = `${file}\0${encoding}`;
