@@ -271,7 +271,20 @@ list_paths "$logs/paths-before-user"
 run_phase run-command "$run_command"
 timed tour-left check_tour "$logs/$(printf '%02d' "$phase_number")-run-command.log"
 timed tests-name-missing-packages check_missing_test_packages
-run_phase test-command "$test_command"
+# The test command keeps both processors busy for a quarter of an hour: roots checked at the
+# same time (CI checks its two so) take turns at it, and do the rest of their work side by side.
+# The lock's descriptor is closed for the phase, so that nothing the command leaves running
+# can hold it.
+exec 8>"$cache/fresh-machine/test-command.lock"
+if ! flock -n 8; then
+    echo "Waiting for another root's test command to end"
+    began=$SECONDS
+    flock 8
+    echo "   waited $((SECONDS - began)) s"
+fi
+run_phase test-command "$test_command" 8>&-
+flock -u 8
+exec 8>&-
 # Every CTest run of the test command, and their sum as the closing line.
 ctest_runs=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/$(printf '%02d' "$phase_number")-test-command.log")
 awk '{ print "   ctest: " $0 }' <<<"$ctest_runs"
