@@ -35,9 +35,12 @@ formatting() {
     tracked '*.cpp' '*.h' | xargs -0 clang-format-19 --dry-run --Werror
 }
 
+# Without precompiled headers: clang-tidy reads this build's compile commands, and cannot read
+# the one GCC makes for the tests (clang takes it for its own, and fails).
 configure() {
     mkdir -p "$build"
     cmake -S . -B "$build" -DEXEMPLO_BUILD_TESTS=ON -DEXEMPLO_REQUIRE_ALL_TESTS=ON -DEXEMPLO_WARNINGS_AS_ERRORS=ON \
+        -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
         >"$build/check-configure.log" 2>&1 ||
         { cat "$build/check-configure.log"; return 1; }
 }
