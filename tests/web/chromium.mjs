@@ -172,15 +172,17 @@ export class Browser {
     }
 
     send(method, params = {}, sessionId = this.sessionId) {
-        // Once the browser has gone, nothing would ever answer.
+        // Once the browser has gone, nothing would ever answer; nor a page whose renderer crashed.
         if (this.ended)
             return Promise.reject(new Error(`${method}: Chromium ended: ${this.stderr.slice(-2000)}`));
+        if (sessionId && sessionId === this.crashedSession)
+            return Promise.reject(new Error(`${method}: the page's renderer crashed`));
         const id = this.nextId++;
         const message = { id, method, params };
         if (sessionId)
             message.sessionId = sessionId;
         return new Promise((resolve, reject) => {
-            this.pending.set(id, { resolve, reject, method });
+            this.pending.set(id, { resolve, reject, method, sessionId });
             this.child.stdio[3].write(JSON.stringify(message) + '\0');
         });
     }
@@ -201,6 +203,17 @@ export class Browser {
         const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true }, null);
         this.sessionId = sessionId;
         this.targetId = targetId;
+        // A renderer that crashed answers nothing more: what waits on it fails now, not at the
+        // case's time limit.
+        this.on('Inspector.targetCrashed', () => {
+            this.crashedSession = sessionId;
+            for (const [id, call] of this.pending) {
+                if (call.sessionId === sessionId) {
+                    this.pending.delete(id);
+                    call.reject(new Error(`${call.method}: the page's renderer crashed`));
+                }
+            }
+        });
         this.on('Runtime.exceptionThrown', (p) => this.errors.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text));
         // What the browser's own console shows as errors: the page's, and the browser's about it
         // (a file that failed to load, say).
@@ -220,6 +233,7 @@ export class Browser {
         const done = (p) => this.requestsDone.add(addresses.get(p.requestId));
         this.on('Network.loadingFinished', done);
         this.on('Network.loadingFailed', done);
+        await this.send('Inspector.enable');
         await this.send('Page.enable');
         await this.send('Runtime.enable');
         await this.send('Log.enable');
@@ -231,22 +245,23 @@ export class Browser {
         return this.child.exitCode === null && this.child.signalCode === null;
     }
 
-    // A page for the next case, as new as one in a browser just started: a browser context of
-    // its own (its own storage, scripts and emulation), the previous case's closed with its
-    // pages. `options`: the viewport and touch screen, as Browser.launch takes them.
+    // A page for the next case, as new as one in a browser just started: a page of its own (its
+    // own scripts and emulation), the previous case's pages closed, nothing cached, and each
+    // site's storage cleared as it is opened (navigate). The cases share one browser context:
+    // a context of its own for each case cost some two processor seconds more a case.
+    // `options`: the viewport and touch screen, as Browser.launch takes them.
     async nextCase({ width = 800, height = 900, mobile = false, touch = false } = {}) {
-        const previous = { context: this.browserContextId, target: this.targetId };
-        const { browserContextId } = await this.send('Target.createBrowserContext', {}, null);
-        const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', browserContextId }, null);
+        if (!this.browserContextId)
+            ({ browserContextId: this.browserContextId } = await this.send('Target.createBrowserContext', {}, null));
+        const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', browserContextId: this.browserContextId }, null);
         this.errors.length = 0;
         this.consoleErrors.length = 0;
         this.listeners = [];
-        this.browserContextId = browserContextId;
         await this.attach(targetId);
-        if (previous.context)
-            await this.send('Target.disposeBrowserContext', { browserContextId: previous.context }, null);
-        else
-            await this.send('Target.closeTarget', { targetId: previous.target }, null);
+        const { targetInfos } = await this.send('Target.getTargets', {}, null);
+        for (const target of targetInfos.filter((t) => t.type === 'page' && t.targetId !== targetId))
+            await this.send('Target.closeTarget', { targetId: target.targetId }, null);
+        await this.send('Network.clearBrowserCache');
         await this.setViewport(width, height, mobile);
         if (touch)
             await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
@@ -254,9 +269,14 @@ export class Browser {
             await this.send('Page.bringToFront');
     }
 
-    // With a window, the browser is told to bring it to the front, as a click would: with no
-    // window manager nothing else makes it the active window, and keys reach no page otherwise.
+    // The site's storage is cleared first: the cases share a browser context, and a case's
+    // server may listen on a port that an earlier case's had. With a window, the browser is told
+    // to bring it to the front, as a click would: with no window manager nothing else makes it
+    // the active window, and keys reach no page otherwise.
     async navigate(url) {
+        const { protocol, origin } = new URL(url);
+        if (protocol === 'http:' || protocol === 'https:' || protocol === 'file:')
+            await this.send('Storage.clearDataForOrigin', { origin: protocol === 'file:' ? 'file://' : origin, storageTypes: 'all' });
         await this.send('Page.navigate', { url });
         if (this.x)
             await this.send('Page.bringToFront');
