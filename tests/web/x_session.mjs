@@ -86,7 +86,18 @@ const leftOver = new Set();
 process.once('exit', () => {
     for (const session of leftOver)
         session.endNow();
+    if (sharedCache)
+        rmSync(sharedCache, { recursive: true, force: true });
 });
+
+// What the browsers of this process may share, being only a cache: GStreamer's list of its
+// plugins, which it makes wherever it is missing by loading every plugin (most of a processor
+// second), once rather than in each new HOME (WebKitGTK starts it with each browser).
+let sharedCache = null;
+function sharedCacheFolder() {
+    sharedCache ??= mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-shared-cache.'));
+    return sharedCache;
+}
 
 export class XSession {
     // Starts Xvfb on a display it picks itself, with a screen of the given size, and makes the
@@ -178,6 +189,7 @@ export class XSession {
             // Nothing written that a browser's helpers could still be writing at the end.
             MESA_SHADER_CACHE_DISABLE: 'true',
             GTK_A11Y: 'none',
+            GST_REGISTRY: join(sharedCacheFolder(), 'gstreamer-registry.bin'),
             ...extra,
         };
     }
