@@ -143,9 +143,10 @@ const markerEcho = specialEchoLine(108);
 const browserClass = async (engine) => (await import(`./${engine}.mjs`)).Browser;
 
 // The options of a launch that a started browser can change for each page: Chromium gives each
-// case a page of its own with its own viewport and touch screen; Firefox and WebKit, with a
-// window in an X server made to the size of the first, keep all that they started with.
-const perPageOptions = { chromium: ['width', 'height', 'mobile', 'touch'], firefox: [], webkit: [] };
+// case a page of its own with its own viewport and touch screen; Firefox and WebKit keep the
+// window and the X server they started with, Firefox takes the languages and WebGL of each
+// case as its settings page would set them, and neither has a touch screen to change.
+const perPageOptions = { chromium: ['width', 'height', 'mobile', 'touch'], firefox: ['languages', 'webgl', 'touch'], webkit: ['touch'] };
 
 // The visitor's languages where a case names none.
 const usualLanguages = ['pt-PT', 'pt'];

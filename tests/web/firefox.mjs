@@ -125,6 +125,10 @@ export class Browser extends XBrowser {
             // Port 0: Firefox picks a free one and says which on its standard error. It listens
             // on 127.0.0.1 and takes only connections that name it so.
             '--remote-debugging-port', '0',
+            // The protocol may then reach the browser's own window, whose scripts change its
+            // preferences as its settings page does: the next case's languages and WebGL
+            // come without a new browser.
+            '--remote-allow-system-access',
             '--width', String(this.x.screen.width),
             '--height', String(this.x.screen.height),
             startPage,
@@ -165,6 +169,8 @@ export class Browser extends XBrowser {
         await this.send('session.new', { capabilities: {} });
         const { contexts } = await this.send('browsingContext.getTree', { maxDepth: 0 });
         this.context = contexts[0].context;
+        const windows = await this.send('browsingContext.getTree', { maxDepth: 0, 'moz:scope': 'chrome' });
+        this.chromeContext = windows.contexts[0].context;
         await this.send('session.subscribe', { events: ['log.entryAdded'] });
         await this.setViewport(width, height);
     }
@@ -217,10 +223,15 @@ export class Browser extends XBrowser {
 
     // The window as it was at start for the next case: the start page again (which leaves the
     // keyboard with the page, as at start), no script of the last case's, the viewport asked
-    // for. Each case's site has an address of its own, so no storage is shared.
-    async nextCase({ width = 800, height = 900 } = {}) {
+    // for, and the visitor's languages and WebGL, where given, set as a person sets them in the
+    // browser's settings. Each case's site has an address of its own, so no storage is shared.
+    async nextCase({ width = 800, height = 900, languages = null, webgl = true } = {}) {
         for (const script of this.preloadScripts.splice(0))
             await this.send('script.removePreloadScript', { script });
+        if (languages)
+            await this.setPreferences({ 'intl.accept_languages': languages.join(', '), 'webgl.disabled': !webgl });
+        // Through a blank page: Firefox refuses a data: address after a page opened from disk.
+        await this.send('browsingContext.navigate', { context: this.context, url: 'about:blank', wait: 'complete' });
         await this.send('browsingContext.navigate', { context: this.context, url: startPage, wait: 'complete' });
         this.errors.length = 0;
         this.consoleErrors.length = 0;
@@ -244,6 +255,19 @@ export class Browser extends XBrowser {
         } catch {
             // Between two documents: the last place is as good as any.
         }
+    }
+
+    // Preferences of the whole browser, changed as its settings page changes them: pages
+    // loaded afterwards see them.
+    async setPreferences(values) {
+        const setters = Object.entries(values).map(([name, value]) => (typeof value === 'boolean'
+            ? `Services.prefs.setBoolPref(${JSON.stringify(name)}, ${value});`
+            : `Services.prefs.setStringPref(${JSON.stringify(name)}, ${JSON.stringify(value)});`));
+        const answer = await this.send('script.evaluate', {
+            expression: setters.join('\n'), target: { context: this.chromeContext }, awaitPromise: false, resultOwnership: 'none',
+        });
+        if (answer.type === 'exception')
+            throw new Error(`Firefox's preferences: ${answer.exceptionDetails.text}`);
     }
 
     async evaluate(expression) {
