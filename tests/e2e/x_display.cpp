@@ -238,7 +238,7 @@ void XDisplay::requestClose(WindowId window)
 struct ChannelBits {
     unsigned long mask = 0;
     int shift = 0;
-    double maximum = 1;
+    unsigned long maximum = 0;
 };
 
 static ChannelBits channelBits(unsigned long mask)
@@ -249,15 +249,17 @@ static ChannelBits channelBits(unsigned long mask)
         return bits;
     while (((mask >> bits.shift) & 1) == 0)
         ++bits.shift;
-    bits.maximum = static_cast<double>(mask >> bits.shift);
+    bits.maximum = mask >> bits.shift;
     return bits;
 }
 
-static double channel(unsigned long pixel, const ChannelBits &bits)
+// The channel on the capture's scale of 0 to 255, whatever the number of its bits.
+static std::uint32_t channel(unsigned long pixel, const ChannelBits &bits)
 {
-    if (bits.mask == 0)
+    if (bits.maximum == 0)
         return 0;
-    return static_cast<double>((pixel & bits.mask) >> bits.shift) / bits.maximum;
+    const unsigned long value = (pixel & bits.mask) >> bits.shift;
+    return static_cast<std::uint32_t>((value * 255 + bits.maximum / 2) / bits.maximum);
 }
 
 // A pixel of the image: read straight from its rows where they hold 32-bit pixels in this
@@ -289,12 +291,20 @@ Capture XDisplay::capture(WindowId window)
     std::memcpy(&firstByte, &probe, 1);
     const bool direct = image->format == ZPixmap && image->bits_per_pixel == 32 &&
                         image->byte_order == (firstByte == 1 ? LSBFirst : MSBFirst);
-    std::vector<Rgb> pixels(static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height));
-    Rgb *next = pixels.data();
+    const auto width = static_cast<std::size_t>(image->width);
+    std::vector<std::uint32_t> pixels(width * static_cast<std::size_t>(image->height));
+    // Xvfb's pixels are already the capture's: eight bits a channel, red above green above
+    // blue, whatever the byte above them holds. Row by row, they are copied as they are.
+    const bool asCaptured = direct && red.mask == 0xff0000 && green.mask == 0xff00 && blue.mask == 0xff;
     for (int y = 0; y < image->height; ++y) {
+        std::uint32_t *row = pixels.data() + static_cast<std::size_t>(y) * width;
+        if (asCaptured) {
+            std::memcpy(row, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line, width * sizeof *row);
+            continue;
+        }
         for (int x = 0; x < image->width; ++x) {
             const unsigned long pixel = pixelAt(image, x, y, direct);
-            *next++ = Rgb{channel(pixel, red), channel(pixel, green), channel(pixel, blue)};
+            row[x] = channel(pixel, red) << 16 | channel(pixel, green) << 8 | channel(pixel, blue);
         }
     }
     Capture result(image->width, image->height, std::move(pixels));

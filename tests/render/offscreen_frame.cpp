@@ -58,13 +58,13 @@ void OffscreenFrame::drawFrame()
 
 Capture OffscreenFrame::frame() const
 {
-    std::vector<Rgb> pixels;
+    std::vector<std::uint32_t> pixels;
     pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     // OSMesa keeps the bottom row of the image first.
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
             const std::size_t at = static_cast<std::size_t>(y * width + x) * 4;
-            pixels.push_back(Rgb{buffer[at] / 255.0, buffer[at + 1] / 255.0, buffer[at + 2] / 255.0});
+            pixels.push_back(std::uint32_t{buffer[at]} << 16 | std::uint32_t{buffer[at + 1]} << 8 | buffer[at + 2]);
         }
     }
     return Capture(width, height, std::move(pixels));

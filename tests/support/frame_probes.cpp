@@ -23,7 +23,7 @@ bool isNear(const Rgb &actual, const Rgb &expected, double tolerance)
            std::fabs(actual.b - expected.b) <= tolerance;
 }
 
-Capture::Capture(int width, int height, std::vector<Rgb> pixels)
+Capture::Capture(int width, int height, std::vector<std::uint32_t> pixels)
     : width_(width), height_(height), pixels_(std::move(pixels))
 {
 }
@@ -32,7 +32,9 @@ Rgb Capture::at(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return Rgb{-1, -1, -1};
-    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    const std::uint32_t pixel =
+        pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    return Rgb{((pixel >> 16) & 0xffU) / 255.0, ((pixel >> 8) & 0xffU) / 255.0, (pixel & 0xffU) / 255.0};
 }
 
 double ViewMap::cornerX(double x) const

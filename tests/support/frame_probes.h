@@ -3,6 +3,7 @@
 // pixel with a small tolerance.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,14 @@ inline constexpr double colourTolerance = 0.1;
 
 bool isNear(const Rgb &actual, const Rgb &expected, double tolerance = colourTolerance);
 
-// A frame's pixels, top row first.
+// A frame's pixels, top row first, eight bits a channel as every frame here is drawn: each
+// pixel 0xRRGGBB in its low 24 bits. Kept so rather than as colours, a capture is a sixth of
+// the memory to fill, which was most of its cost where a test captures again and again as it
+// waits.
 class Capture {
 public:
     Capture() = default;
-    Capture(int width, int height, std::vector<Rgb> pixels);
+    Capture(int width, int height, std::vector<std::uint32_t> pixels);
 
     bool empty() const { return pixels_.empty(); }
     int width() const { return width_; }
@@ -48,7 +52,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<Rgb> pixels_;
+    std::vector<std::uint32_t> pixels_;
 };
 
 // Where the scene lands in a window: the view keeps 40 pixels a unit along both axes,
