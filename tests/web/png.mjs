@@ -4,8 +4,9 @@ import { deflateSync, inflateSync } from 'node:zlib';
 
 const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
-// The image's bytes, row after row, without the filters.
-export function readPng(png) {
+// The image's bytes, row after row, without the filters: all its rows, or the first `rows`.
+// A screenshot is read for each wait on the page, so each filter has a loop of its own.
+export function readPng(png, rows = Infinity) {
     if (!png.subarray(0, 8).equals(signature))
         throw new Error('not a PNG');
     let offset = 8;
@@ -29,24 +30,37 @@ export function readPng(png) {
     const raw = inflateSync(Buffer.concat(data));
     const stride = width * channels;
     const pixels = Buffer.alloc(height * stride);
-    for (let y = 0; y < height; ++y) {
+    for (let y = 0; y < Math.min(height, rows); ++y) {
         const filter = raw[y * (stride + 1)];
-        const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+        const line = y * (stride + 1) + 1;
         const row = y * stride;
-        for (let x = 0; x < stride; ++x) {
-            const left = x >= channels ? pixels[row + x - channels] : 0;
-            const up = y > 0 ? pixels[row - stride + x] : 0;
-            const upLeft = y > 0 && x >= channels ? pixels[row - stride + x - channels] : 0;
-            let value = line[x];
-            if (filter === 1) value += left;
-            else if (filter === 2) value += up;
-            else if (filter === 3) value += (left + up) >> 1;
-            else if (filter === 4) {
-                const p = left + up - upLeft;
-                const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
-                value += pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+        // The row above, or none (zeros) for the first.
+        const up = y > 0 ? pixels.subarray(row - stride, row) : Buffer.alloc(stride);
+        if (filter === 0) {
+            raw.copy(pixels, row, line, line + stride);
+        } else if (filter === 1) {
+            raw.copy(pixels, row, line, line + channels);
+            for (let x = channels; x < stride; ++x)
+                pixels[row + x] = raw[line + x] + pixels[row + x - channels];
+        } else if (filter === 2) {
+            for (let x = 0; x < stride; ++x)
+                pixels[row + x] = raw[line + x] + up[x];
+        } else if (filter === 3) {
+            for (let x = 0; x < channels; ++x)
+                pixels[row + x] = raw[line + x] + (up[x] >> 1);
+            for (let x = channels; x < stride; ++x)
+                pixels[row + x] = raw[line + x] + ((pixels[row + x - channels] + up[x]) >> 1);
+        } else if (filter === 4) {
+            for (let x = 0; x < channels; ++x)
+                pixels[row + x] = raw[line + x] + up[x];
+            for (let x = channels; x < stride; ++x) {
+                const left = pixels[row + x - channels], above = up[x], upLeft = up[x - channels];
+                const p = left + above - upLeft;
+                const pa = Math.abs(p - left), pb = Math.abs(p - above), pc = Math.abs(p - upLeft);
+                pixels[row + x] = raw[line + x] + (pa <= pb && pa <= pc ? left : pb <= pc ? above : upLeft);
             }
-            pixels[row + x] = value & 255;
+        } else {
+            throw new Error(`a PNG row with filter ${filter}`);
         }
     }
     return { width, height, channels, pixels };
@@ -93,7 +107,7 @@ export function writePng({ width, height, channels, pixels }) {
 
 // The rectangle in whole pixels: a fractional edge takes in the pixel it cuts.
 export function cropPng(png, { x, y, width, height }) {
-    const image = readPng(png);
+    const image = readPng(png, Math.ceil(y + height));
     const left = Math.max(0, Math.floor(x)), top = Math.max(0, Math.floor(y));
     const right = Math.min(image.width, Math.ceil(x + width)), bottom = Math.min(image.height, Math.ceil(y + height));
     if (right <= left || bottom <= top)
