@@ -203,6 +203,9 @@ export class Browser extends XBrowser {
     }
 
     send(method, params = {}) {
+        // Asked of a browser that has gone, it fails at once, rather than when its time is up.
+        if (this.socket.readyState !== 1)
+            return Promise.reject(new Error(`${method}: Firefox's connection is closed. ${this.state.describe()}`));
         const id = this.nextId++;
         return withTimeout(new Promise((resolve, reject) => {
             this.pending.set(id, { resolve, reject, method });
