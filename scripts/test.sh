@@ -68,12 +68,13 @@ beside soak scripts/soak.sh 120
 # side by side. Two would keep both processors busy too, but each case also waits on the
 # program's clock: three at a time took 390 s where two took 432 on a quiet machine.
 timed ctest --test-dir build --output-on-failure -L web -j3 || failed=1
-after soak || failed=1
 
 # AddressSanitizer and UndefinedBehaviorSanitizer on every suite. Not beside the other
 # suites: both keep the processors busy (a build, X servers, Wine), and side by side they
-# took longer than one after the other.
+# took longer than one after the other. The soak's two minutes may still be running: on a
+# quick machine the browser suite ends first, and the sanitized build need not wait for it.
 timed bash scripts/test-sanitized.sh 0 || failed=1
+after soak || failed=1
 # Then its minute of fuzzing, which keeps one processor busy, beside the benchmarks, which
 # mostly wait on the program's clock: one after the other, half the processors sat idle.
 beside fuzzing bash scripts/fuzz-events.sh 60
