@@ -41,6 +41,19 @@ template() {
     echo "$template"
 }
 
+# copy_template TEMPLATE PREFIX: the program images, almost all of a prefix's 700 MB, are
+# linked rather than copied: Wine only reads them, and five copies a run wrote 3.5 GB. Every
+# other file (the registry, .ini files, the update stamp) is a copy of its own, since Wine and
+# the programs rewrite some of them in place.
+copy_template() {
+    local template=$1 prefix=$2 file
+    cp -al "$template" "$prefix"
+    find "$prefix" -type f ! -iregex '.*\.\(dll\|exe\|drv\|sys\|ocx\|acm\|cpl\|tlb\|ds\|nls\|msstyles\|ax\|com\)' -print0 |
+        while IFS= read -r -d '' file; do
+            cp -p --remove-destination "$template${file#"$prefix"}" "$file"
+        done
+}
+
 create() {
     if [ -n "${EXEMPLO_WINE_TEMPLATES:-}" ]; then
         local template
@@ -48,7 +61,7 @@ create() {
         export WINEPREFIX=$1
         rm -rf "$WINEPREFIX"
         mkdir -p "$(dirname "$WINEPREFIX")"
-        cp -a "$template" "$WINEPREFIX"
+        copy_template "$template" "$WINEPREFIX"
     else
         boot "$1"
     fi
