@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { chromeRoom } from './x_browser.mjs';
-import { XSession } from './x_session.mjs';
+import { watchChild, XSession } from './x_session.mjs';
 
 export const eventTimeout = 30000;
 
@@ -138,19 +138,18 @@ export class Browser {
         this.nextId = 1;
         this.pending = new Map();
         this.listeners = [];
-        this.stderr = '';
-        child.stderr.on('data', (data) => { this.stderr += data; });
+        this.state = watchChild(child, 'Chromium');
         let buffer = Buffer.alloc(0);
         child.stdio[4].on('data', (data) => {
             buffer = Buffer.concat([buffer, data]);
             for (let end; (end = buffer.indexOf(0)) >= 0; buffer = buffer.subarray(end + 1))
                 this.receive(JSON.parse(buffer.subarray(0, end).toString('utf8')));
         });
-        this.exited = new Promise((resolve) => child.once('exit', resolve));
+        this.exited = this.state.exited;
         this.exited.then(() => {
             this.ended = true;
-            for (const { reject } of this.pending.values())
-                reject(new Error('Chromium ended: ' + this.stderr.slice(-2000)));
+            for (const { reject, method } of this.pending.values())
+                reject(new Error(this.state.ended(`${method}: Chromium ended`)));
             this.pending.clear();
         });
     }
@@ -174,7 +173,7 @@ export class Browser {
     send(method, params = {}, sessionId = this.sessionId) {
         // Once the browser has gone, nothing would ever answer; nor a page whose renderer crashed.
         if (this.ended)
-            return Promise.reject(new Error(`${method}: Chromium ended: ${this.stderr.slice(-2000)}`));
+            return Promise.reject(new Error(this.state.ended(`${method}: Chromium ended`)));
         if (sessionId && sessionId === this.crashedSession)
             return Promise.reject(new Error(`${method}: the page's renderer crashed`));
         const id = this.nextId++;

@@ -153,7 +153,7 @@ export class Browser extends XBrowser {
             };
             this.child.stderr.on('data', look);
             this.child.stdout.on('data', look);
-            this.state.exited.then(() => reject(new Error(`Firefox ended at start. ${this.state.describe()}`)));
+            this.state.exited.then(() => reject(new Error(this.state.ended('Firefox ended at start'))));
         }), 'Firefox\'s remote-debugging port');
 
         this.socket = new WebSocket(`${address}/session`, { perMessageDeflate: false });
@@ -164,7 +164,7 @@ export class Browser extends XBrowser {
         await withTimeout(opened, 'the WebDriver BiDi connection');
         this.socket.on('message', (data) => this.receive(JSON.parse(data.toString('utf8'))));
         this.socket.on('close', () => this.failPending(new Error(`Firefox's connection closed. ${this.state.describe()}`)));
-        this.state.exited.then(() => this.failPending(new Error(`Firefox ended. ${this.state.describe()}`)));
+        this.state.exited.then(() => this.failPending(new Error(this.state.ended('Firefox ended'))));
 
         await this.send('session.new', { capabilities: {} });
         const { contexts } = await this.send('browsingContext.getTree', { maxDepth: 0 });

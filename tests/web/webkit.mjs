@@ -50,7 +50,7 @@ export class Browser extends XBrowser {
         this.driver.once('error', () => {});
         await poll(async () => {
             if (this.driver.exitCode !== null)
-                throw new Error(`WebKitWebDriver ended at start. ${this.driverState.describe()}`);
+                throw new Error(this.driverState.ended('WebKitWebDriver ended at start'));
             const response = await fetch(`${this.base}/status`);
             return response.ok && (await response.json()).value?.ready;
         }, 'WebKitWebDriver to listen');

@@ -57,8 +57,17 @@ export function watchChild(child, name) {
     const keep = (data) => { state.output = (state.output + data).slice(-20000); };
     child.stdout?.on('data', keep);
     child.stderr?.on('data', keep);
-    state.exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
-    state.describe = () => `${name}'s last output:\n${state.output.slice(-3000)}`;
+    state.exited = new Promise((resolve) => child.once('exit', (code, signal) => {
+        state.end = signal ? `killed by ${signal}` : `status ${code}`;
+        resolve({ code, signal });
+    }));
+    // From the start of a line: a line cut short reads as another message.
+    state.describe = () => {
+        const output = state.output.slice(-3000);
+        const lines = state.output.length > output.length ? output.slice(output.indexOf('\n') + 1) : output;
+        return `${name}'s last output:\n${lines}`;
+    };
+    state.ended = (what) => `${what} (${state.end ?? 'still running'}). ${state.describe()}`;
     return state;
 }
 
