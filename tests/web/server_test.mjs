@@ -12,16 +12,10 @@ import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 
 import { serveSite } from '../../scripts/serve-site.mjs';
+import { check, runListedCase } from './listed_cases.mjs';
 
 const serverScript = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'scripts', 'serve-site.mjs');
 const eventTimeout = 30000;
-
-class Failure extends Error {}
-
-function check(condition, message) {
-    if (!condition)
-        throw new Failure(message);
-}
 
 // A small site of every kind of file a static site holds, a secret beside it, and symlinks
 // from inside to the secret, to the folder that holds it, and to a file within.
@@ -220,24 +214,14 @@ test('CommandLineMistakesGetOneLineAndStatusTwo', async (port, site) => {
     }
 });
 
-const [name] = process.argv.slice(2);
-if (name === '--list') {
-    console.log([...cases.keys()].join('\n'));
-} else if (!cases.has(name)) {
-    console.error(`no case named ${name}`);
-    process.exitCode = 2;
-} else {
+await runListedCase(cases, async (body) => {
     const { top, site } = makeSite();
     const { server } = await serveSite(site);
     try {
-        await cases.get(name)(server.address().port, site);
-        console.log(`passed: ${name}`);
-    } catch (error) {
-        console.error(error instanceof Failure ? `FAILED: ${error.message}` : error.stack);
-        process.exitCode = 1;
+        await body(server.address().port, site);
     } finally {
         server.close();
         server.closeAllConnections();
         rmSync(top, { recursive: true, force: true });
     }
-}
+});
