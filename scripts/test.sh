@@ -69,28 +69,34 @@ beside soak scripts/soak.sh 120
 # program's clock: three at a time took 390 s where two took 432 on a quiet machine.
 timed ctest --test-dir build --output-on-failure -L web -j3 || failed=1
 
+# The benchmarks, built and run once in their quickest form so that they keep working; their
+# figures are not judged. They mostly wait on the program's clock, so they run beside what
+# keeps the processors busy; they build the web site anew, so not beside the browser suite.
+# shellcheck disable=SC2317 # called through beside
+quick_benchmarks() {
+    if bash scripts/bench.sh --quick --build-dir build >build/bench-quick.log 2>&1; then
+        echo "Benchmarks built and run once: build/bench/report.md"
+    else
+        cat build/bench-quick.log
+        echo "test: the quick benchmark run failed"
+        return 1
+    fi
+}
+beside benchmarks quick_benchmarks
 # AddressSanitizer and UndefinedBehaviorSanitizer on every suite. Not beside the other
 # suites: both keep the processors busy (a build, X servers, Wine), and side by side they
 # took longer than one after the other. The soak's two minutes may still be running: on a
 # quick machine the browser suite ends first, and the sanitized build need not wait for it.
 timed bash scripts/test-sanitized.sh 0 || failed=1
 after soak || failed=1
-# Then its minute of fuzzing, which keeps one processor busy, beside the benchmarks, which
-# mostly wait on the program's clock: one after the other, half the processors sat idle.
+# Then its minute of fuzzing, which keeps one processor busy, beside the other suites, which
+# leave one idle for much of their time (the Wine tests take turns on their prefixes). They
+# yield to it (nice), so that the fuzzer runs as many inputs as it would alone. Four at a
+# time: each end-to-end test has an X server of its own. CTest's summary is followed only by
+# what ran beside it and the total.
 beside fuzzing bash scripts/fuzz-events.sh 60
-# The benchmarks, built and run once in their quickest form so that they keep working; their
-# figures are not judged. They build the web site anew, so not beside the browser suite.
-started=$SECONDS
-if bash scripts/bench.sh --quick --build-dir build >build/bench-quick.log 2>&1; then
-    echo "Benchmarks built and run once: build/bench/report.md ($((SECONDS - started)) s)"
-else
-    cat build/bench-quick.log >&2
-    echo "test: the quick benchmark run failed" >&2
-    failed=1
-fi
+timed nice -n 10 ctest --test-dir build --output-on-failure -LE web -j4 || failed=1
 after fuzzing || failed=1
-# Last, so that CTest's summary ends the run, but for its total; four at a time: each end-to-end
-# test has an X server of its own, and the Wine tests take turns on each of their prefixes.
-timed ctest --test-dir build --output-on-failure -LE web -j4 || failed=1
+after benchmarks || failed=1
 echo "test: the whole command took $SECONDS s"
 exit "$failed"
