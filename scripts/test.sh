@@ -91,9 +91,9 @@ timed bash scripts/test-sanitized.sh 0 || failed=1
 after soak || failed=1
 # Then its minute of fuzzing, which keeps one processor busy, beside the other suites, which
 # leave one idle for much of their time (the Wine tests take turns on their prefixes). They
-# yield to it (nice), so that the fuzzer runs as many inputs as it would alone. Four at a
-# time: each end-to-end test has an X server of its own. CTest's summary is followed only by
-# what ran beside it and the total.
+# yield to it (nice), so that the fuzzer keeps most of its processor. Four at a time: each
+# end-to-end test has an X server of its own. CTest's summary is followed only by what ran
+# beside it and the total.
 beside fuzzing bash scripts/fuzz-events.sh 60
 timed nice -n 10 ctest --test-dir build --output-on-failure -LE web -j4 || failed=1
 after fuzzing || failed=1
