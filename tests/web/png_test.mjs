@@ -40,7 +40,7 @@ function paeth(left, above, upLeft) {
 }
 
 // The image as a PNG whose row y is filtered with filterOf(y), its data split over two IDAT
-// chunks as encoders that write in blocks do. Written from the PNG specification's definitions.
+// chunks as encoders that write in blocks do. Written from the PNG format's own definitions.
 function filteredPng({ width, height, channels, pixels }, filterOf, colourType = channels === 4 ? 6 : 2) {
     const stride = width * channels;
     const raw = Buffer.alloc(height * (stride + 1));
