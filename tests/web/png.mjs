@@ -2,7 +2,7 @@
 // element screenshot comes back black): 8-bit RGB or RGBA, not interlaced, in and out.
 import { deflateSync, inflateSync } from 'node:zlib';
 
-const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+export const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
 // The image's bytes, row after row, without the filters: all its rows, or the first `rows`.
 // A screenshot is read for each wait on the page, so each filter has a loop of its own.
@@ -66,7 +66,8 @@ export function readPng(png, rows = Infinity) {
     return { width, height, channels, pixels };
 }
 
-function chunk(type, body) {
+// A chunk: its length, type, body and CRC.
+export function chunk(type, body) {
     const head = Buffer.alloc(8);
     head.writeUInt32BE(body.length, 0);
     head.write(type, 4, 'latin1');

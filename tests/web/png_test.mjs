@@ -6,7 +6,7 @@
 import { deflateSync } from 'node:zlib';
 
 import { check, runListedCase } from './listed_cases.mjs';
-import { cropPng, readPng } from './png.mjs';
+import { chunk, cropPng, readPng, signature } from './png.mjs';
 
 const cases = new Map();
 function test(name, body) {
@@ -64,18 +64,10 @@ function filteredPng({ width, height, channels, pixels }, filterOf, colourType =
     const data = deflateSync(raw);
     const half = data.length >> 1;
     return Buffer.concat([
-        Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+        signature,
         chunk('IHDR', header), chunk('IDAT', data.subarray(0, half)), chunk('IDAT', data.subarray(half)),
         chunk('IEND', Buffer.alloc(0)),
     ]);
-}
-
-// The reader does not check CRCs, so these are left zero.
-function chunk(type, body) {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(body.length, 0);
-    head.write(type, 4, 'latin1');
-    return Buffer.concat([head, body, Buffer.alloc(4)]);
 }
 
 function firstDifference(a, b) {
