@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Exemplo for the browser with Debian's Emscripten, from the same CMakeLists, into
 # build-web/; the site, ready for any static host or to open from disk, is build-web/site/
-# (index.html, exemplo.js with the WebAssembly inside, the icon). Installs what it needs (the
-# web group of install-deps.sh).
+# (index.html, exemplo.js with the WebAssembly inside, the icons, the manifests and the service
+# worker). Installs what it needs (the web group of install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

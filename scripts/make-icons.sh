@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the desktop icons from the program's first frame, drawn by Mesa off-screen, in the
 # sizes desktops use: packaging/unix/icons/exemplo-SIZE.png, and from those the Windows
-# program's icon, packaging/windows/exemplo.ico. They are committed; run this again when the
-# first frame changes.
+# program's icon, packaging/windows/exemplo.ico; and the web site's, src/web/icons/. They are
+# committed; run this again when the first frame changes.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -28,4 +28,18 @@ for size in 16 24 32 48 64 256; do
 done
 mkdir -p packaging/windows
 convert "${windows_icons[@]}" packaging/windows/exemplo.ico
-echo "Icons: $icons/exemplo-{$(IFS=,; echo "${sizes[*]}")}.png, packaging/windows/exemplo.ico"
+# The site's, for a browser that installs it (its manifest names them): 192 and 512 pixels
+# as the desktop's are made, and a maskable one, which a phone cuts to its own shape and keeps
+# at least the central circle of 80% of: the figure takes 7/8 of its side, on the frame's
+# black, so that its farthest pixel (the triad's corner, 170 of 400 from the centre) lies
+# within that circle, 0.37 of the side from the centre.
+web_icons=src/web/icons
+mkdir -p "$web_icons"
+for size in 192 512; do
+    convert "$frame" -filter Lanczos -resize "${size}x${size}" -strip \
+        -define png:exclude-chunks=date,time "$web_icons/exemplo-$size.png"
+done
+convert "$frame" -filter Lanczos -resize 448x448 -background black -gravity center -extent 512x512 -strip \
+    -define png:exclude-chunks=date,time "$web_icons/exemplo-maskable-512.png"
+echo "Icons: $icons/exemplo-{$(IFS=,; echo "${sizes[*]}")}.png, packaging/windows/exemplo.ico," \
+    "$web_icons/exemplo-{192,512,maskable-512}.png"

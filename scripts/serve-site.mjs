@@ -18,13 +18,14 @@ const types = {
     '.wasm': 'application/wasm',
     '.css': 'text/css; charset=utf-8',
     '.json': 'application/json',
+    '.webmanifest': 'application/manifest+json',
     '.svg': 'image/svg+xml',
     '.png': 'image/png',
     '.ico': 'image/x-icon',
     '.txt': 'text/plain; charset=utf-8',
 };
 // PNG and ICO are compressed already.
-const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.css', '.json', '.svg', '.txt']);
+const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.css', '.json', '.webmanifest', '.svg', '.txt']);
 
 const reasons = {
     400: 'Bad Request', 403: 'Forbidden', 404: 'Not Found', 405: 'Method Not Allowed',
@@ -137,8 +138,10 @@ export function serveSite(directory, port = 0) {
         const accepted = request.headers['accept-encoding'];
         const encoding = !compressible.has(extension) ? null
             : acceptsEncoding(accepted, 'br') ? 'br' : acceptsEncoding(accepted, 'gzip') ? 'gzip' : null;
-        // Asked again on every use, so a changed file shows on reload; kept by the browser
-        // otherwise, so that the back and forward buttons find the page as it was.
+        // Asked again on every use, so a changed file shows on reload (and a new service worker
+        // is seen at the next visit); kept by the browser otherwise, so that the back and
+        // forward buttons find the page as it was. No Service-Worker-Allowed: a worker's scope
+        // is its own folder or within it, never wider.
         const tag = `"${details.size.toString(16)}-${Math.floor(details.mtimeMs).toString(16)}${encoding ? '-' + encoding : ''}"`;
         const headers = {
             'Content-Type': types[extension] || 'application/octet-stream',

@@ -268,16 +268,30 @@ export class ExemploPage {
         if (beforeLoad)
             await page.browser.addInitScript(beforeLoad);
         page.url = fromDisk ? pathToFileURL(join(site, 'index.html')).href : page.served.url;
-        await page.browser.navigate(page.url);
-        page.cursor = 0;
-        // Until the page is parsed, questions would reach the blank page before it.
-        await page.waitUntil(() => page.evaluate(`document.getElementById('language').textContent !== ''`).catch(() => false), 'the page');
+        await page.visit(page.url);
         // WebKitGTK takes the visitor's languages from a locale this machine may not have: the
         // page's own switch gives the one asked for there.
         const wanted = languages[0].split('-')[0];
         if (engine === 'webkit' && await page.language() !== wanted)
             await page.evaluate(`document.getElementById('language').click()`);
         return page;
+    }
+
+    // Opens the page at `url` (another site's, its storage cleared as the driver's navigate
+    // does), or with none the same page again as the visitor's reload does, what the site
+    // left in the browser kept; its console and canvas new.
+    async visit(url = null) {
+        // The page before is marked, so that it is not taken for the new one.
+        await this.evaluate('window.exemploPageBefore = true').catch(() => {});
+        if (url)
+            await this.browser.navigate(url);
+        else
+            await this.evaluate('location.reload()');
+        this.cursor = 0;
+        this.box = null;
+        // Until the page is parsed, questions would reach the page before it.
+        await this.waitUntil(() => this.evaluate(`window.exemploPageBefore === undefined &&
+            document.getElementById('language') !== null && document.getElementById('language').textContent !== ''`).catch(() => false), 'the page');
     }
 
     // The language the page is in, as its root element says.

@@ -29,6 +29,8 @@ function makeSite() {
         'app.wasm': Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]),
         'style.css': 'body { color: red; }\n',
         'data.json': '{"a": 1}\n',
+        'site.webmanifest': '{"name": "t"}\n',
+        'service-worker.js': 'self.addEventListener("fetch", () => {});\n',
         'picture.svg': '<svg xmlns="http://www.w3.org/2000/svg"/>\n',
         'icon.png': Buffer.from([0x89, 0x50, 0x4e, 0x47]),
         'favicon.ico': Buffer.from([0, 0, 1, 0]),
@@ -140,6 +142,7 @@ test('EachKindOfFileHasItsTypeAndNoSniffing', async (port) => {
     for (const [file, type] of [
         ['/', 'text/html; charset=utf-8'], ['/app.js', 'text/javascript; charset=utf-8'], ['/app.wasm', 'application/wasm'],
         ['/style.css', 'text/css; charset=utf-8'], ['/data.json', 'application/json'], ['/picture.svg', 'image/svg+xml'],
+        ['/site.webmanifest', 'application/manifest+json'], ['/service-worker.js', 'text/javascript; charset=utf-8'],
         ['/icon.png', 'image/png'], ['/favicon.ico', 'image/x-icon'], ['/notes.unknownkind', 'application/octet-stream'],
     ]) {
         const answer = await request(port, { target: file });
@@ -185,6 +188,16 @@ test('CachedUntilTheFileChanges', async (port, site) => {
     utimesSync(join(site, 'data.json'), new Date(), new Date(Date.now() + 5000));
     const changed = await request(port, { target: '/data.json', headers: { 'If-None-Match': first.headers.etag } });
     check(changed.status === 200 && changed.body.toString() === '{"a": 22}\n', `the changed file: ${changed.status} ${changed.body}`);
+});
+
+// A service worker is fetched again by the browser at each visit, past its HTTP cache only where
+// the answer says no-cache: a new build's worker is then seen at once. Its scope may be no wider
+// than its own folder, which a Service-Worker-Allowed header would widen.
+test('AServiceWorkerIsAskedForAgainAtEachVisitAndItsScopeIsNotWidened', async (port) => {
+    const worker = await request(port, { target: '/service-worker.js', headers: { 'Service-Worker': 'script' } });
+    const { status, headers } = worker;
+    check(status === 200 && headers['content-type'] === 'text/javascript; charset=utf-8' && headers['cache-control'] === 'no-cache' &&
+        !('service-worker-allowed' in headers), `the service worker's answer: ${status} ${JSON.stringify(headers)}`);
 });
 
 // The command line: one line and status 2 for each mistake, never a stack trace.
