@@ -229,12 +229,13 @@ async function withACopyOfTheSite(body) {
     }
 }
 
-// The service worker written again for a site's folder as the build writes it (src/web), from
-// every file of the folder.
+// The service worker written again for a site's folder as the build writes it (src/web), for
+// the files its worker keeps, in the build's order.
 function writeServiceWorker(folder) {
     const cmake = process.env.EXEMPLO_CMAKE || 'cmake';
     const sources = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'src', 'web');
-    const made = spawnSync(cmake, [`-DSITE=${folder}`, `-DFILES=${siteFolderFiles(folder).join(',')}`,
+    const kept = [...readFileSync(join(folder, 'service-worker.js'), 'utf8').matchAll(/^ {4}'([^']+)': '[0-9a-f]{64}',$/gm)].map((found) => found[1]);
+    const made = spawnSync(cmake, [`-DSITE=${folder}`, `-DFILES=${kept.join(',')}`,
         `-DTEMPLATE=${join(sources, 'service-worker.js')}`, `-DOUTPUT=${join(folder, 'service-worker.js')}`,
         '-P', join(sources, 'service_worker.cmake')], { encoding: 'utf8' });
     check(made.status === 0, `the service worker could not be written: ${made.stderr}`);
