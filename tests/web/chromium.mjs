@@ -70,7 +70,10 @@ export class Browser {
     // `width` and `height`: the viewport; `mobile` and `touch`: a phone's screen, as the
     // DevTools protocol emulates it; `webgl: false`: a browser without WebGL; `languages`:
     // the visitor's preferred languages, first first; `layout`: an X keyboard layout (as
-    // x_session.mjs takes it), which gives the browser a window in a private X server.
+    // x_session.mjs takes it), which gives the browser a window in a private X server. A case
+    // that names any other option (such as `installable`) gets a browser of its own all the same
+    // (see BrowserKeeper), whose first page is in the profile's own context, not in the
+    // off-the-record one that nextCase makes for the cases it serves.
     static async launch({ width = 800, height = 900, mobile = false, touch = false, webgl = true, languages = ['en-US', 'en'], layout = null } = {}) {
         const extraArguments = [...(webgl ? [] : ['--disable-webgl']), `--lang=${languages[0]}`, `--accept-lang=${languages.join(',')}`];
         const profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-chromium.'));

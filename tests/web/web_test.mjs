@@ -245,7 +245,8 @@ function writeServiceWorker(folder) {
 const workerEngines = ['chromium', 'firefox', 'webkit'];
 
 // The manifest as Chromium reads it for installing the page, in each of the page's languages,
-// and what Chromium says would keep the page from being installed.
+// and what Chromium says would keep the page from being installed: in a browser of its own,
+// whose page is in a profile as a visitor's is (Chromium installs nothing off the record).
 test('Install.ChromiumFindsTheManifestInThePagesLanguageAndNothingKeepsItFromInstalling', async (page) => {
     await page.started();
     await workerInCharge(page, 'the service worker');
@@ -302,7 +303,7 @@ test('Install.ChromiumFindsTheManifestInThePagesLanguageAndNothingKeepsItFromIns
     const touchIcon = await page.evaluate(`(async () => { const image = new Image();
         image.src = document.querySelector('link[rel="apple-touch-icon"]').href; await image.decode(); return image.naturalWidth; })()`);
     check(touchIcon >= 180, `the icon for iOS is ${touchIcon} pixels wide`);
-}, {}, ['chromium']);
+}, { installable: true }, ['chromium']);
 
 // Visited once, the page's files are kept: with the server gone, the page opens again and runs.
 // Nothing else is kept meanwhile: not a file the server has not, nor another origin's.
