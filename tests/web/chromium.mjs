@@ -70,10 +70,9 @@ export class Browser {
     // `width` and `height`: the viewport; `mobile` and `touch`: a phone's screen, as the
     // DevTools protocol emulates it; `webgl: false`: a browser without WebGL; `languages`:
     // the visitor's preferred languages, first first; `layout`: an X keyboard layout (as
-    // x_session.mjs takes it), which gives the browser a window in a private X server. A case
-    // that names any other option (such as `installable`) gets a browser of its own all the same
-    // (see BrowserKeeper), whose first page is in the profile's own context, not in the
-    // off-the-record one that nextCase makes for the cases it serves.
+    // x_session.mjs takes it), which gives the browser a window in a private X server;
+    // `installable`: a page in the profile's own context, where Chromium installs web apps (its
+    // first page is; see nextCase for the others).
     static async launch({ width = 800, height = 900, mobile = false, touch = false, webgl = true, languages = ['en-US', 'en'], layout = null } = {}) {
         const extraArguments = [...(webgl ? [] : ['--disable-webgl']), `--lang=${languages[0]}`, `--accept-lang=${languages.join(',')}`];
         const profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-chromium.'));
@@ -251,11 +250,14 @@ export class Browser {
     // own scripts and emulation), the previous case's pages closed, nothing cached, and each
     // site's storage cleared as it is opened (navigate). The cases share one browser context:
     // a context of its own for each case cost some two processor seconds more a case.
-    // `options`: the viewport and touch screen, as Browser.launch takes them.
-    async nextCase({ width = 800, height = 900, mobile = false, touch = false } = {}) {
+    // `options`: the viewport, touch screen and installable, as Browser.launch takes them. That
+    // shared context is off the record, where Chromium installs nothing: a case that installs
+    // has its page in the profile's own, its site's storage cleared all the same.
+    async nextCase({ width = 800, height = 900, mobile = false, touch = false, installable = false } = {}) {
         if (!this.browserContextId)
             ({ browserContextId: this.browserContextId } = await this.send('Target.createBrowserContext', {}, null));
-        const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', browserContextId: this.browserContextId }, null);
+        const { targetId } = await this.send('Target.createTarget',
+            { url: 'about:blank', ...(installable ? {} : { browserContextId: this.browserContextId }) }, null);
         this.errors.length = 0;
         this.consoleErrors.length = 0;
         this.listeners = [];

@@ -143,10 +143,11 @@ const markerEcho = specialEchoLine(108);
 const browserClass = async (engine) => (await import(`./${engine}.mjs`)).Browser;
 
 // The options of a launch that a started browser can change for each page: Chromium gives each
-// case a page of its own with its own viewport and touch screen; Firefox and WebKit keep the
+// case a page of its own with its own viewport and touch screen, in a context where it installs
+// web apps if asked; Firefox and WebKit keep the
 // window and the X server they started with, Firefox takes the languages and WebGL of each
 // case as its settings page would set them, and neither has a touch screen to change.
-const perPageOptions = { chromium: ['width', 'height', 'mobile', 'touch'], firefox: ['languages', 'webgl', 'touch'], webkit: ['touch'] };
+const perPageOptions = { chromium: ['width', 'height', 'mobile', 'touch', 'installable'], firefox: ['languages', 'webgl', 'touch'], webkit: ['touch'] };
 
 // The visitor's languages where a case names none.
 const usualLanguages = ['pt-PT', 'pt'];

@@ -245,8 +245,8 @@ function writeServiceWorker(folder) {
 const workerEngines = ['chromium', 'firefox', 'webkit'];
 
 // The manifest as Chromium reads it for installing the page, in each of the page's languages,
-// and what Chromium says would keep the page from being installed: in a browser of its own,
-// whose page is in a profile as a visitor's is (Chromium installs nothing off the record).
+// and what Chromium says would keep the page from being installed: in the profile's own context,
+// as a visitor's page is (Chromium installs nothing off the record).
 test('Install.ChromiumFindsTheManifestInThePagesLanguageAndNothingKeepsItFromInstalling', async (page) => {
     await page.started();
     await workerInCharge(page, 'the service worker');
@@ -303,6 +303,30 @@ test('Install.ChromiumFindsTheManifestInThePagesLanguageAndNothingKeepsItFromIns
     const touchIcon = await page.evaluate(`(async () => { const image = new Image();
         image.src = document.querySelector('link[rel="apple-touch-icon"]').href; await image.decode(); return image.naturalWidth; })()`);
     check(touchIcon >= 180, `the icon for iOS is ${touchIcon} pixels wide`);
+}, { installable: true }, ['chromium']);
+
+// Installed as Chromium installs it, and opened as the installed app: the page from its start
+// address runs as in a tab. Headless, Chromium has no window to make standalone (the app's page
+// does not match display-mode: standalone); the page has nothing that depends on it.
+test('Install.InstalledAndOpenedAsAnAppThePageRunsAsInATab', async (page) => {
+    await page.started();
+    const manifestId = new URL('./', page.url).href;
+    await page.browser.send('PWA.install', { manifestId });
+    const before = page.browser.targetId;
+    await page.browser.send('PWA.launch', { manifestId }, null);
+    const app = await page.waitUntil(async () => (await page.browser.send('Target.getTargets', {}, null)).targetInfos
+        .find((target) => target.type === 'page' && target.targetId !== before && target.url === page.url), 'the app\'s page');
+    await page.browser.attach(app.targetId);
+    await page.browser.setViewport(800, 900);
+    page.cursor = 0;
+    page.box = null;
+    await page.started();
+    await page.pressButton('Ajuda');
+    await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'the Ajuda button in the app');
+    await page.focusThePicture();
+    await page.type('p');
+    await page.expectLines([keyEchoLine(112)], 'p in the app');
+    await page.waitUntilMoving('the small cubes in the app');
 }, { installable: true }, ['chromium']);
 
 // Visited once, the page's files are kept: with the server gone, the page opens again and runs.
