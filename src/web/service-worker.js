@@ -63,7 +63,8 @@ function siteFileOf(request) {
     const scope = new URL(self.registration.scope);
     if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname))
         return null;
-    const file = decodeURIComponent(url.pathname.slice(scope.pathname.length)) || 'index.html';
+    // The site's names need no escapes; a path with any is not one of them.
+    const file = url.pathname.slice(scope.pathname.length) || 'index.html';
     return Object.hasOwn(siteFiles, file) ? file : null;
 }
 
