@@ -68,7 +68,7 @@ tidy() {
     printf '%s\0' "${native[@]}" | xargs -0 -n 1 -P "$jobs" clang-tidy-19 --quiet -p "$build" 2> >(without_noise >&2) || ok=1
     if [ -d /usr/x86_64-w64-mingw32/include ]; then
         # shellcheck disable=SC2086 # the warnings, one word each
-        clang-tidy-19 --quiet "${windows[@]}" -- --target=x86_64-w64-mingw32 -std=c++17 -Isrc $warnings \
+        clang-tidy-19 --quiet "${windows[@]}" -- --target=x86_64-w64-mingw32 -std=c++20 -Isrc $warnings \
             2> >(without_noise >&2) || ok=1
     else
         echo "   (the Windows files unchecked: no MinGW-w64 here)"
@@ -79,7 +79,7 @@ tidy() {
         sysroot=$(sed -nE 's/.*--sysroot=([^ ]+).*/\1/p' <<<"$flags")
         [ -d "$sysroot" ] || { echo "   emcc names no sysroot: $flags"; return 1; }
         # shellcheck disable=SC2086 # emcc's flags and the warnings, one word each
-        clang-tidy-19 --quiet "${web[@]}" -- $flags -std=c++17 -Isrc $warnings 2> >(without_noise >&2) || ok=1
+        clang-tidy-19 --quiet "${web[@]}" -- $flags -std=c++20 -Isrc $warnings 2> >(without_noise >&2) || ok=1
     else
         echo "   (the web build's files unchecked: no Emscripten here)"
     fi

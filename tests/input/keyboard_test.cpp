@@ -12,7 +12,6 @@
 #include "recording_glut.h"
 #include "scene_expectations.h"
 #include "scene/scene_state.h"
-#include "scene_state_equality.h"
 
 namespace {
 
