@@ -41,7 +41,7 @@ test('Page.StartsWithTheHelpAndTheDefaultFrameInAFixedCanvas', async (page) => {
         await page.type('h');
         await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'the help again');
     }
-    checkEqual(box, await page.canvasBox(), 'the canvas after 42 more lines');
+    checkEqual(box, await page.canvasBox(), 'the canvas after the help three times more');
     check(await page.evaluate(`(() => { const c = document.getElementById('console');
         return c.scrollHeight > c.clientHeight && c.scrollTop + c.clientHeight >= c.scrollHeight - 1; })()`),
     'the console is not scrolled to its end');
