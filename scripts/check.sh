@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The check to run before each commit, and the first step of CI (.ci/run): the formatter,
-# clang-tidy, shellcheck and ESLint on the tracked sources, then a build with warnings as errors
-# and the unit and render suites. A few minutes on a 2-core machine. What a tool finds is
-# printed as FILE:LINE: and the check fails at the end, after every step has run.
+# clang-tidy, shellcheck and ESLint on the tracked sources, the controls' copies against their
+# table, then a build with warnings as errors and the unit and render suites. A few minutes on
+# a 2-core machine. What a tool finds is printed as FILE:LINE: and the check fails at the end,
+# after every step has run.
 #   check.sh    installs what it needs first (install-deps.sh check), then checks
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,7 +69,7 @@ tidy() {
     printf '%s\0' "${native[@]}" | xargs -0 -n 1 -P "$jobs" clang-tidy-19 --quiet -p "$build" 2> >(without_noise >&2) || ok=1
     if [ -d /usr/x86_64-w64-mingw32/include ]; then
         # shellcheck disable=SC2086 # the warnings, one word each
-        clang-tidy-19 --quiet "${windows[@]}" -- --target=x86_64-w64-mingw32 -std=c++17 -Isrc $warnings \
+        clang-tidy-19 --quiet "${windows[@]}" -- --target=x86_64-w64-mingw32 -std=c++20 -Isrc $warnings \
             2> >(without_noise >&2) || ok=1
     else
         echo "   (the Windows files unchecked: no MinGW-w64 here)"
@@ -79,7 +80,7 @@ tidy() {
         sysroot=$(sed -nE 's/.*--sysroot=([^ ]+).*/\1/p' <<<"$flags")
         [ -d "$sysroot" ] || { echo "   emcc names no sysroot: $flags"; return 1; }
         # shellcheck disable=SC2086 # emcc's flags and the warnings, one word each
-        clang-tidy-19 --quiet "${web[@]}" -- $flags -std=c++17 -Isrc $warnings 2> >(without_noise >&2) || ok=1
+        clang-tidy-19 --quiet "${web[@]}" -- $flags -std=c++20 -Isrc $warnings 2> >(without_noise >&2) || ok=1
     else
         echo "   (the web build's files unchecked: no Emscripten here)"
     fi
@@ -102,6 +103,12 @@ javascript() {
         npx --no-install eslint . src/web/index.html
 }
 
+# The controls' one table (docs/controls.md) against the README's, the manual page's and the
+# page's copies, which `node scripts/controls.mjs --write` writes from it.
+controls() {
+    node scripts/controls.mjs
+}
+
 # The program and the unit and render suites; the end-to-end suites' own code is built by the
 # test command.
 building() {
@@ -119,6 +126,7 @@ step configure configure
 step clang-tidy tidy
 step shellcheck shell_scripts
 step eslint javascript
+step controls controls
 step build building
 step "unit and render suites" suites
 echo "check: $((SECONDS - started)) s"

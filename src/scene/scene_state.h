@@ -16,6 +16,9 @@ struct SceneState {
     bool smallCubesInward;      // true while the small cubes head for the centre
     float smallCubeOffset;      // small cubes' distance from the origin
     float smallCubeSpin;        // small cubes' turn about their own axes, degrees
+
+    // Every field, in order, and nothing else: a field added above is compared too.
+    bool operator==(const SceneState &) const = default;
 };
 
 extern SceneState sceneState;

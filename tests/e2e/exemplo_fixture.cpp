@@ -164,6 +164,27 @@ std::string specialKeyEcho(int glutCode)
     return "Carregou na tecla especial " + std::to_string(glutCode) + lineEnd();
 }
 
+ControlEvent controlEventOf(KeySymbol keysym)
+{
+    if (keysym >= XK_F1 && keysym <= XK_F12)
+        return {ControlEvent::Kind::special, static_cast<int>(keysym - XK_F1) + 1};
+    if (keysym >= XK_Left && keysym <= XK_Down)
+        return {ControlEvent::Kind::special, 100 + static_cast<int>(keysym - XK_Left)};
+    switch (keysym) {
+    case XK_Escape:
+        return {ControlEvent::Kind::key, 27};
+    case XK_Tab:
+        return {ControlEvent::Kind::key, 9};
+    case XK_Return:
+        return {ControlEvent::Kind::key, 13};
+    case XK_BackSpace:
+        return {ControlEvent::Kind::key, 8};
+    default:
+        // A Latin-1 keysym is its character's byte; any other is none of the table's.
+        return {ControlEvent::Kind::key, keysym <= 0xff ? static_cast<int>(keysym) : -1};
+    }
+}
+
 std::string mouseEcho(int glutButton, int state, int x, int y)
 {
     char line[96];

@@ -15,6 +15,7 @@
 #include "case_tables.h"
 #include "child_process.h"
 #include "console_locales.h"
+#include "controls_table.h"
 #include "expected_help.h"
 #include "x_display.h"
 
@@ -63,6 +64,10 @@ std::string terminalText(const std::string &written);
 std::string keyEcho(char key);
 std::string specialKeyEcho(int glutCode);
 std::string mouseEcho(int glutButton, int state, int x, int y);
+
+// The event that a key typed on the US layout hands the program, as the controls' table
+// (docs/controls.md) names events: so that a suite can say which of the controls it sent.
+ControlEvent controlEventOf(KeySymbol keysym);
 
 // The complete lines of a text, without their line ends (LF, or the CR LF of a Windows
 // program); a last line without one is left out.

@@ -100,6 +100,7 @@ protected:
     {
         type(keysym);
         ++keysSent_;
+        sent_.push_back(controlEventOf(keysym));
         expectLines(echoes);
     }
 
@@ -107,6 +108,7 @@ protected:
     {
         click(xButton, 200, 200);
         ++buttonsSent_;
+        sent_.push_back({ControlEvent::Kind::button, glutButton});
         expectLines(splitLines(mouseEcho(glutButton, 0, 200, 200) + mouseEcho(glutButton, 1, 200, 200)));
     }
 
@@ -161,6 +163,7 @@ protected:
     long keysSent_ = 0;
     long buttonsSent_ = 0;
     std::optional<TracePoint> lastTrace_;
+    std::vector<ControlEvent> sent_;
 };
 
 TEST_F(Soak, RunsWithoutGrowingOrLosingALineAndResetsToTheFirstFrame)
@@ -209,6 +212,9 @@ TEST_F(Soak, RunsWithoutGrowingOrLosingALineAndResetsToTheFirstFrame)
     const Capture still = waitUntilStill();
     ASSERT_FALSE(still.empty()) << "something still moves after the reset";
     EXPECT_EQ(std::vector<std::string>{}, failedProbes(still, defaultFrameProbes(view())));
+    // Every control was sent, but ESC, which would end the run.
+    EXPECT_EQ(std::vector<std::string>{}, controlsNotSent(sent_, true))
+        << "controls of docs/controls.md the soak never sends";
 }
 
 }  // namespace

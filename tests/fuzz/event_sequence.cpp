@@ -11,7 +11,6 @@
 #include "render/projection.h"
 #include "scene/animation.h"
 #include "scene/scene_state.h"
-#include "scene_state_equality.h"
 
 static const std::uint8_t escapeKey = 27;
 

@@ -1,4 +1,5 @@
 // The key handlers: what each key changes, which ask for a redraw, and the exact echo.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -8,11 +9,11 @@
 #include "console/console.h"
 #include "console/console_platform.h"
 #include "console_capture.h"
+#include "controls_table.h"
 #include "input/keyboard.h"
 #include "recording_glut.h"
 #include "scene_expectations.h"
 #include "scene/scene_state.h"
-#include "scene_state_equality.h"
 
 namespace {
 
@@ -54,6 +55,24 @@ protected:
     }
 };
 
+// The keys of the controls' table (docs/controls.md) of one kind: bytes or special keys.
+std::vector<int> tableKeys(ControlEvent::Kind kind)
+{
+    std::vector<int> codes;
+    for (const Control &control : readControlsTable()) {
+        for (const ControlEvent &event : control.events) {
+            if (event.kind == kind)
+                codes.push_back(event.code);
+        }
+    }
+    return codes;
+}
+
+bool isAmong(int code, const std::vector<int> &codes)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
 struct PlainKeyCase {
     unsigned char key;
     std::string echo;
@@ -88,14 +107,14 @@ TEST_F(KeyHandlers, KeysWithoutAMeaningAreEchoedAndChangeNothing)
     }
 }
 
-// Every byte that is none of the program's keys, from a scene far from the defaults: its echo
-// is the byte as it came, and nothing else happens.
+// Every byte that is none of the controls' table's keys, from a scene far from the defaults:
+// its echo is the byte as it came, and nothing else happens.
 TEST_F(KeyHandlers, EveryOtherByteIsEchoedAndChangesNothing)
 {
-    const std::string programsKeys = "\x1b+-hHiIpP";
+    const std::vector<int> programsKeys = tableKeys(ControlEvent::Kind::key);
     for (int byte = 0; byte <= 0xFF; ++byte) {
         const auto key = static_cast<unsigned char>(byte);
-        if (programsKeys.find(static_cast<char>(key)) != std::string::npos)
+        if (isAmong(byte, programsKeys))
             continue;
         SCOPED_TRACE(byte);
         disturbScene();
@@ -274,6 +293,38 @@ TEST_F(KeyHandlers, OtherSpecialKeysAreEchoedWithTheirCodesAndChangeNothing)
     }
     EXPECT_TRUE(recorded.calls.empty());
     EXPECT_EQ(before, sceneState);
+}
+
+// Every special key outside the controls' table, GLUT's codes and well beyond, is echoed and
+// changes nothing; every key of the table does more than echo: it changes the scene, calls
+// GLUT or GL, or writes more. ESC, which ends the program, has a test of its own.
+TEST_F(KeyHandlers, EveryKeyOfTheControlsTableActsAndEveryOtherSpecialKeyOnlyEchoes)
+{
+    const std::vector<int> specialKeys = tableKeys(ControlEvent::Kind::special);
+    for (int key = -1; key <= 300; ++key) {
+        SCOPED_TRACE("special key " + std::to_string(key));
+        disturbScene();
+        const SceneState before = sceneState;
+        forgetRecordedCalls();
+        const std::string written = pressSpecial(key);
+        const std::string echo = "Carregou na tecla especial " + std::to_string(key) + "\n";
+        const bool acted = sceneState != before || !recorded.calls.empty() || written != echo;
+        EXPECT_EQ(isAmong(key, specialKeys), acted)
+            << (acted ? "it acts, and the table lacks it" : "the table's key does nothing");
+        EXPECT_EQ(written.substr(written.size() - std::min(written.size(), echo.size())), echo);
+    }
+    for (int byte : tableKeys(ControlEvent::Kind::key)) {
+        if (byte == 27)
+            continue;
+        SCOPED_TRACE("key " + std::to_string(byte));
+        disturbScene();
+        const SceneState before = sceneState;
+        forgetRecordedCalls();
+        const std::string written = press(static_cast<unsigned char>(byte));
+        const std::string echo = std::string("Carregou na tecla ") + static_cast<char>(byte) + "\n";
+        EXPECT_TRUE(sceneState != before || !recorded.calls.empty() || written != echo)
+            << "the table's key does nothing";
+    }
 }
 
 TEST(KeyHandlersDeathTest, EscapeEndsWithStatus1AndWritesNothing)

@@ -1,10 +1,12 @@
 // The mouse handler: how a press starts, switches and stops the rotation, and the echo.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "console_capture.h"
+#include "controls_table.h"
 #include "input/mouse.h"
 #include "recording_glut.h"
 #include "scene/scene_state.h"
@@ -98,6 +100,28 @@ TEST_F(MouseHandler, ReleasesAndOtherButtonsAreEchoedAndChangeNothing)
         EXPECT_EQ(sceneState.rotationAxis, 0);
     }
     EXPECT_TRUE(recorded.calls.empty());
+}
+
+// A press of a button of the controls' table (docs/controls.md) changes the scene; a press of
+// any other, nothing.
+TEST_F(MouseHandler, APressActsForTheButtonsOfTheControlsTableAlone)
+{
+    std::vector<int> tableButtons;
+    for (const Control &control : readControlsTable()) {
+        for (const ControlEvent &e : control.events) {
+            if (e.kind == ControlEvent::Kind::button)
+                tableButtons.push_back(e.code);
+        }
+    }
+    for (int button = -1; button <= 16; ++button) {
+        SCOPED_TRACE("button " + std::to_string(button));
+        resetState();
+        const SceneState before = sceneState;
+        event(button, GLUT_DOWN, 200, 200);
+        const bool inTable = std::find(tableButtons.begin(), tableButtons.end(), button) != tableButtons.end();
+        EXPECT_EQ(inTable, sceneState != before)
+            << (inTable ? "the table's button does nothing" : "it acts, and the table lacks it");
+    }
 }
 
 TEST_F(MouseHandler, AClickWritesAPressLineAndAReleaseLine)

@@ -1,5 +1,5 @@
-// Exemplo under valgrind's memcheck: started, turned, its cubes set sliding, every key of
-// its own pressed, resized and ended with ESC. Any invalid read or write, or any use of
+// Exemplo under valgrind's memcheck: started, turned, its cubes set sliding, every control of
+// docs/controls.md pressed, resized and ended with ESC. Any invalid read or write, or any use of
 // an uninitialised value that the suppressions do not name as Mesa's, fails it.
 #include <X11/keysym.h>
 #include <sys/wait.h>
@@ -47,17 +47,27 @@ protected:
     void key(KeySymbol keysym, const std::string &echo)
     {
         x_->typeKey(keysym);
+        sent_.push_back(controlEventOf(keysym));
         expectLines({echo});
+    }
+
+    void click(unsigned int xButton, int glutButton)
+    {
+        x_->click(window_, xButton, 200, 200);
+        sent_.push_back({ControlEvent::Kind::button, glutButton});
+        expectLines(splitLines(mouseEcho(glutButton, 0, 200, 200) + mouseEcho(glutButton, 1, 200, 200)));
     }
 
     std::unique_ptr<RunningProgram> program_;
     WindowId window_ = 0;
+    std::vector<ControlEvent> sent_;
 };
 
 TEST_F(Memcheck, FindsNoInvalidAccessOrUninitialisedValueInARun)
 {
-    x_->click(window_, 1, 200, 200);
-    expectLines(splitLines(mouseEcho(0, 0, 200, 200) + mouseEcho(0, 1, 200, 200)));
+    click(1, 0);
+    click(2, 1);
+    click(3, 2);
     key(XK_p, "Carregou na tecla p");
     key(XK_plus, "Carregou na tecla +");
     key(XK_minus, "Carregou na tecla -");
@@ -72,6 +82,9 @@ TEST_F(Memcheck, FindsNoInvalidAccessOrUninitialisedValueInARun)
     expectLines({"4.000000", "3.900000", "3.800000"});
 
     x_->typeKey(XK_Escape);
+    sent_.push_back(controlEventOf(XK_Escape));
+    EXPECT_EQ(std::vector<std::string>{}, controlsNotSent(sent_))
+        << "controls of docs/controls.md this run never sends";
     const auto status = program_->waitForExit(memcheckTimeout);
     ASSERT_TRUE(status) << "the program did not end on ESC under valgrind";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "wait status " << *status << "; valgrind wrote:\n"

@@ -10,7 +10,6 @@
 #include "scene/animation.h"
 #include "scene/scene_state.h"
 #include "scene_expectations.h"
-#include "scene_state_equality.h"
 
 namespace {
 

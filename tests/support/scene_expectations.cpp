@@ -1,4 +1,4 @@
-// Every field of the scene against its default, and every field printed.
+// The scene against its defaults, and every field printed.
 #include "scene_expectations.h"
 
 #include <gtest/gtest.h>
@@ -7,19 +7,20 @@
 
 void expectDefaultScene()
 {
-    EXPECT_EQ(sceneState.timerInterval, 50);
-    EXPECT_FALSE(sceneState.smallCubesMoving);
-    EXPECT_FALSE(sceneState.rotating);
-    EXPECT_EQ(sceneState.rotationAngles[0], 0.0f);
-    EXPECT_EQ(sceneState.rotationAngles[1], 0.0f);
-    EXPECT_EQ(sceneState.rotationAngles[2], 0.0f);
-    EXPECT_EQ(sceneState.rotationAxis, 0);
-    EXPECT_EQ(sceneState.cubeSize, 1.0f);
-    EXPECT_EQ(sceneState.angleStep, 5.0f);
-    EXPECT_EQ(sceneState.offsetStep, 0.1f);
-    EXPECT_TRUE(sceneState.smallCubesInward);
-    EXPECT_EQ(sceneState.smallCubeOffset, 4.0f);
-    EXPECT_EQ(sceneState.smallCubeSpin, 0.0f);
+    // Compared whole: a field added to the state and not named here is zero, so its default
+    // must be named, and a reset that forgets it shows.
+    const SceneState defaults{.timerInterval = 50,
+                              .smallCubesMoving = false,
+                              .rotating = false,
+                              .rotationAngles = {0.0f, 0.0f, 0.0f},
+                              .rotationAxis = 0,
+                              .cubeSize = 1.0f,
+                              .angleStep = 5.0f,
+                              .offsetStep = 0.1f,
+                              .smallCubesInward = true,
+                              .smallCubeOffset = 4.0f,
+                              .smallCubeSpin = 0.0f};
+    EXPECT_EQ(sceneState, defaults);
 }
 
 void PrintTo(const SceneState &state, std::ostream *out)

@@ -1,5 +1,5 @@
-// The scene as a reset leaves it, checked field by field by the tests that reset it, and a
-// state as a failed comparison prints it.
+// The scene as a reset leaves it, checked whole by the tests that reset it, and a state as a
+// failed comparison prints it.
 #pragma once
 
 #include <ostream>

@@ -8,6 +8,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { eventTimeout } from './chromium.mjs';
 import { withTimeout } from './x_session.mjs';
 import { decodePng } from './png.mjs';
+import { readControls } from '../../scripts/controls.mjs';
 import { serveSite } from '../../scripts/serve-site.mjs';
 
 // The engines, each behind the same small driver (see chromium.mjs).
@@ -40,6 +41,17 @@ export function readCaseTable(name, separator = null) {
         rows.push(separator ? line.split(separator).map((field) => field.trim()) : text.split(/\s+/));
     }
     return rows;
+}
+
+// The page's buttons as the controls' table gives them (docs/controls.md), in their order:
+// their Portuguese and English texts, and the event each hands the program (kind, code).
+export const tableButtons = readControls().filter((c) => c.pt.button).map((c) => ({ pt: c.pt.button, en: c.en.button, ...c.events[0] }));
+
+// The Portuguese text of the button that hands the program this event.
+export function buttonText(kind, code) {
+    const button = tableButtons.find((b) => b.kind === kind && b.code === code);
+    check(button, `docs/controls.md gives no button for ${kind} ${code}`);
+    return button.pt;
 }
 
 export const colours = {

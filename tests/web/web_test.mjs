@@ -14,8 +14,8 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { runByService, serveCases, startCaseService, stopCaseService } from './case_service.mjs';
 import {
-    BrowserKeeper, ExemploPage, ViewMap, check, checkEqual, engines, expectedHelpLines, failedProbes, isNear, colours, keyEchoLine,
-    mouseEchoLine, outputLines, probeTable, readCaseTable, sleep, specialEchoLine, Failure,
+    BrowserKeeper, ExemploPage, ViewMap, buttonText, check, checkEqual, engines, expectedHelpLines, failedProbes, isNear, colours,
+    keyEchoLine, mouseEchoLine, outputLines, probeTable, readCaseTable, sleep, specialEchoLine, tableButtons, Failure,
 } from './exemplo_page.mjs';
 import { withTimeout } from './x_session.mjs';
 import { serveSite } from '../../scripts/serve-site.mjs';
@@ -43,7 +43,7 @@ test('Page.StartsWithTheHelpAndTheDefaultFrameInAFixedCanvas', async (page) => {
         await page.type('h');
         await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'the help again');
     }
-    checkEqual(box, await page.canvasBox(), 'the canvas after 42 more lines');
+    checkEqual(box, await page.canvasBox(), 'the canvas after the help three times more');
     check(await page.evaluate(`(() => { const c = document.getElementById('console');
         return c.scrollHeight > c.clientHeight && c.scrollTop + c.clientHeight >= c.scrollHeight - 1; })()`),
     'the console is not scrolled to its end');
@@ -458,8 +458,9 @@ async function checkPageLanguage(page, language, [turn, quit, restart]) {
     checkEqual(restart, await page.evaluate(`document.getElementById('restart').textContent`), `Recomeçar in ${language}`);
 }
 
-const english = ['en', ['Turn X', 'Quit', 'Restart']];
-const portuguese = ['pt', ['Rodar X', 'Sair', 'Recomeçar']];
+const [firstButton, lastButton] = [tableButtons[0], tableButtons[tableButtons.length - 1]];
+const english = ['en', [firstButton.en, lastButton.en, 'Restart']];
+const portuguese = ['pt', [firstButton.pt, lastButton.pt, 'Recomeçar']];
 
 for (const [name, languages, first, second, ended, only] of [
     ['EnglishForABrowserThatPrefersItAndTheSwitchGivesPortuguese', ['en-US', 'en'], english, portuguese,
@@ -908,17 +909,21 @@ test('Phone.ATapIsTheLeftButtonAtTheProgramsOwnPixelAndTurnsTheFigure', async (p
 // takes touch, clicked elsewhere.
 test('Buttons.EachTappedGivesTheLinesAndTheEffectOfItsKeyOrMouseButton', async (page) => {
     await page.started();
+    // Every button of the table is pressed below: a new one needs its effect checked here.
+    const pressed = new Set();
+    const pressButton = page.pressButton.bind(page);
+    page.pressButton = (text) => { pressed.add(text); return pressButton(text); };
     const centreClick = (button) => [mouseEchoLine(button, 0, 200, 200), mouseEchoLine(button, 1, 200, 200)];
     for (const [text, lines, probes] of [
-        ['Arestas', [specialEchoLine(3)], 'outline_probes.txt'],
-        ['Vértices', [specialEchoLine(4)], 'point_probes.txt'],
-        ['Faces', [specialEchoLine(2)], 'default_frame_probes.txt'],
+        [buttonText('special', 3), [specialEchoLine(3)], 'outline_probes.txt'],
+        [buttonText('special', 4), [specialEchoLine(4)], 'point_probes.txt'],
+        [buttonText('special', 2), [specialEchoLine(2)], 'default_frame_probes.txt'],
     ]) {
         await page.pressButton(text);
         await page.expectLines(lines, `the ${text} button`);
         await page.waitForProbes(probeTable(probes), `the ${text} button's frame`);
     }
-    for (const [text, byte, size] of [['+', 43, Math.fround(1 + 0.1)], ['−', 45, Math.fround(Math.fround(1 + 0.1) - 0.1)]]) {
+    for (const [text, byte, size] of [[buttonText('key', 43), 43, Math.fround(1 + 0.1)], [buttonText('key', 45), 45, Math.fround(Math.fround(1 + 0.1) - 0.1)]]) {
         await page.pressButton(text);
         await page.expectLines([keyEchoLine(byte)], `the ${text} button`);
         await page.waitForProbes(sizeProbes(size), `the cube's size after the ${text} button`);
@@ -926,12 +931,13 @@ test('Buttons.EachTappedGivesTheLinesAndTheEffectOfItsKeyOrMouseButton', async (
     // After a button, keys typed still reach the program.
     await page.type('a');
     await page.expectLines([keyEchoLine(97)], 'a key typed after a button');
-    await page.pressButton('Ajuda');
-    await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'the Ajuda button');
-    await page.pressButton('Cubinhos');
-    await page.expectLines([keyEchoLine(112)], 'the Cubinhos button');
-    checkEqual(tracePath(3), await page.takeLines(3), 'the trace after the Cubinhos button');
-    for (const [text, button, what] of [['Rodar Y', 1, 'about Y'], ['Rodar Z', 2, 'switched to Z'], ['Rodar X', 0, 'switched to X']]) {
+    await page.pressButton(buttonText('key', 104));
+    await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'the help button');
+    await page.pressButton(buttonText('key', 112));
+    await page.expectLines([keyEchoLine(112)], 'the small cubes\' button');
+    checkEqual(tracePath(3), await page.takeLines(3), 'the trace after the small cubes\' button');
+    for (const [button, what] of [[1, 'about Y'], [2, 'switched to Z'], [0, 'switched to X']]) {
+        const text = buttonText('button', button);
         await page.pressButton(text);
         let lines = [];
         while (lines.filter((line) => !/^(###)?[0-9.]+$/.test(line)).length < 2)
@@ -939,26 +945,26 @@ test('Buttons.EachTappedGivesTheLinesAndTheEffectOfItsKeyOrMouseButton', async (
         checkEqual(centreClick(button), lines.filter((line) => !/^(###)?[0-9.]+$/.test(line)), `the ${text} button`);
         await page.waitUntilMoving(what);
     }
-    await page.pressButton('Reiniciar');
+    await page.pressButton(buttonText('key', 105));
     let lines = [];
     while (lines[lines.length - 1] !== keyEchoLine(105))
         lines = lines.concat(await page.takeLines(1));
-    checkEqual([keyEchoLine(105)], lines.filter((line) => !/^(###)?[0-9.]+$/.test(line)), 'the Reiniciar button');
-    const still = await page.waitUntilStill('after the Reiniciar button');
-    checkEqual([], failedProbes(still, probeTable('default_frame_probes.txt')), 'the first frame after the Reiniciar button');
+    checkEqual([keyEchoLine(105)], lines.filter((line) => !/^(###)?[0-9.]+$/.test(line)), 'the reset button');
+    const still = await page.waitUntilStill('after the reset button');
+    checkEqual([], failedProbes(still, probeTable('default_frame_probes.txt')), 'the first frame after the reset button');
     await page.expectNoFurtherOutput();
-    await page.pressButton('Sair');
+    await page.pressButton(buttonText('key', 27));
     await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say the program ended');
-    checkEqual('O programa terminou, com o estado 1.', await page.statusText(), 'the Sair button');
+    checkEqual('O programa terminou, com o estado 1.', await page.statusText(), 'the quit button');
     checkEqual([], (await page.pageButtons()).filter((b) => !b.disabled).map((b) => b.text), 'buttons still enabled after the end');
     await page.expectNoFurtherOutput('nothing written after the end');
+    checkEqual([], tableButtons.map((b) => b.pt).filter((text) => !pressed.has(text)), 'buttons of docs/controls.md this case never pressed');
 }, { touch: true });
 
 test('Buttons.EachIsFingerSizedNamedInPortugueseAndReachedWithTab', async (page) => {
     await page.started();
     const buttons = await page.pageButtons();
-    checkEqual(['Rodar X', 'Rodar Y', 'Rodar Z', 'Cubinhos', '+', '−', 'Reiniciar', 'Ajuda', 'Faces', 'Arestas', 'Vértices', 'Sair'],
-        buttons.map((b) => b.text), 'the buttons');
+    checkEqual(tableButtons.map((b) => b.pt), buttons.map((b) => b.text), 'the buttons, as docs/controls.md gives them');
     for (const b of buttons) {
         check(b.width >= 44 && b.height >= 44, `the ${b.text} button is ${b.width}×${b.height} px, too small for a finger`);
         check(b.name && b.name.startsWith(b.text) && b.name.length > b.text.length + 2, `the ${b.text} button's accessible name: ${b.name}`);
@@ -980,13 +986,15 @@ test('Buttons.EachIsFingerSizedNamedInPortugueseAndReachedWithTab', async (page)
     for (let i = 1; i < buttons.length; ++i)
         focused.push(await moveFocus([]));
     checkEqual(buttons.map((b) => b.text), focused, 'the buttons in the order of Tab');
-    for (let i = 0; i < 4; ++i)
+    // Back to the help button, wherever the table puts it.
+    const help = buttonText('key', 104);
+    for (let i = buttons.length - 1; buttons[i].text !== help; --i)
         await moveFocus(['Shift_L']);
-    checkEqual('Ajuda', await focusedText(), 'the button four Shift+Tabs back from the last');
+    checkEqual(help, await focusedText(), 'the help button, reached with Shift+Tab from the last');
     // A button pressed from the keyboard gives its lines and keeps the focus, for the next Tab.
     await page.type('Return');
-    await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'Ajuda, pressed with Enter');
-    checkEqual('Ajuda', await page.evaluate('document.activeElement.textContent'), 'the focus after Enter on a button');
+    await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'the help button, pressed with Enter');
+    checkEqual(help, await page.evaluate('document.activeElement.textContent'), 'the focus after Enter on a button');
     // Tab itself is the program's, on the picture; Shift+Tab leaves it, with only Shift's echo.
     await page.evaluate(`document.getElementById('picture-keys').focus()`);
     await page.type('Tab', ['Shift_L']);
