@@ -16,6 +16,8 @@
 #include <cstring>
 #include <optional>
 
+#include <emscripten/em_math.h>
+
 #include "matrix_stacks.h"
 
 namespace {
@@ -220,6 +222,14 @@ Corner corner(const Vertex &from, const GLfloat move[2], GLfloat offsetX = 0.0f,
     return {window[0] + move[0], window[1] + move[1], window[2], &from, {offsetX, offsetY}};
 }
 
+// a × b + c rounded once, as a fused multiply-add gives it: the product of two floats is exact
+// in double, and the sum rounded to double and then to float differs from one rounding only
+// when it falls exactly half-way between two floats.
+GLfloat fusedMultiplyAdd(GLfloat a, GLfloat b, GLfloat c)
+{
+    return static_cast<GLfloat>(static_cast<double>(a) * b + c);
+}
+
 // A triangle of a smoothed primitive, as llvmpipe draws it: its corners snapped to the 256th of
 // a pixel (so that the browser's rasterizer, however fine its own grid, finds the same edges),
 // and its depth the plane that llvmpipe sets up about the window's origin, evaluated at each
@@ -251,7 +261,7 @@ void addTriangle(const Corner &first, const Corner &second, const Corner &c)
         const GLfloat window[2] = {made->x, made->y};
         for (int i = 0; i < 2; ++i)
             vertex.position[i] = (snapped(window[i]) / 256.0f - viewport.translate[i]) / viewport.scale[i];
-        const GLfloat depth = std::fma(dzdy, made->y - 0.5f, std::fma(dzdx, made->x - 0.5f, atOrigin));
+        const GLfloat depth = fusedMultiplyAdd(dzdy, made->y - 0.5f, fusedMultiplyAdd(dzdx, made->x - 0.5f, atOrigin));
         vertex.position[2] = (depth - viewport.translate[2]) / viewport.scale[2];
         vertex.position[3] = 1.0f;
         std::memcpy(vertex.colour, made->from->colour, sizeof vertex.colour);
@@ -268,9 +278,11 @@ void smoothedLine(const Vertex &from, const Vertex &to)
     const GLfloat still[2] = {0.0f, 0.0f};
     const Corner start = corner(from, still);
     const Corner end = corner(to, still);
-    const GLfloat angle = std::atan2(end.y - start.y, end.x - start.x);
-    const GLfloat c = std::cos(angle);
-    const GLfloat s = std::sin(angle);
+    // JavaScript's own functions, in double and rounded to float: the C library's would bring
+    // their tables into every download.
+    const auto angle = static_cast<GLfloat>(emscripten_math_atan2(end.y - start.y, end.x - start.x));
+    const auto c = static_cast<GLfloat>(emscripten_math_cos(angle));
+    const auto s = static_cast<GLfloat>(emscripten_math_sin(angle));
     const GLfloat along = 0.5f;
     const GLfloat across = 1.0f;
     const GLfloat moves[4][2] = {
@@ -279,7 +291,8 @@ void smoothedLine(const Vertex &from, const Vertex &to)
         {along * c - across * s, along * s + across * c},
         {along * c - -across * s, along * s + -across * c},
     };
-    const Corner corners[4] = {corner(from, moves[0]), corner(from, moves[1]), corner(to, moves[2]), corner(to, moves[3])};
+    const Corner corners[4] = {corner(from, moves[0]), corner(from, moves[1]), corner(to, moves[2]),
+                               corner(to, moves[3])};
     // Mesa's two triangles, sharing the diagonal from corner 1 to corner 2.
     addTriangle(corners[2], corners[1], corners[0]);
     addTriangle(corners[3], corners[1], corners[2]);

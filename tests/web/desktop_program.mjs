@@ -81,17 +81,19 @@ export class DesktopProgram {
         return decodeXwd(readFileSync(join(this.x.root, 'Xvfb_screen0')));
     }
 
-    // The frame once it has stayed the same for a while: the window is redrawn after the key's
-    // echo is written, and copied to the screen after that.
+    // The frame once the program has handled everything typed: the tests' marker key (Insert,
+    // which the program only echoes) is typed and its echo awaited, which comes after the frame
+    // for the keys before it; then the frame as two reads a little apart agree on it.
     async stillFrame() {
-        let last = this.capture();
-        for (;;) {
-            await sleep(250);
+        await this.type('Insert', 1);
+        let last = null;
+        return poll(async () => {
+            await sleep(100);
             const now = this.capture();
-            if (sameFrame(last, now))
-                return now;
+            const still = last && sameFrame(last, now);
             last = now;
-        }
+            return still ? now : null;
+        }, 'the desktop program\'s frame to stay the same');
     }
 
     async close() {
