@@ -309,9 +309,24 @@ function saveFrames(name, pageFrame, desktopFrame, differing) {
 const differingPixelsAllowed = 16;
 
 // The page and the desktop program given the same keys, each frame compared whole after each
-// row's keys: the smoothed lines and points of every mode, at three sizes of the cube. A
-// reset keeps the mode and brings the size back.
-const fivePresses = (keysym, echoes) => Array(5).fill([keysym, echoes]);
+// row's keys: the smoothed lines and points of every mode, at five sizes of the cube. A reset
+// keeps the mode and brings the size back. At 1.1 and 0.9 the small cubes' corners fall off
+// the pixel corners, where a smoothed point's square reaches pixels beyond its disc.
+const presses = (count, keysym, echoes) => Array(count).fill([keysym, echoes]);
+// At 0.9 the small X cube's top left corner is 5.4 pixels from its centre at (4, 0), at
+// (354.6, 194.6): its point's square reaches four pixels, and the one whose centre lies 0.9 of
+// a pixel away each way is beyond the point's disc. Probed in each frame alone, so that a
+// disc lost by both still fails.
+const discProbes = (() => {
+    const view = new ViewMap(400, 400);
+    const x = Math.floor(view.cornerX(4 - 0.135)), y = Math.floor(view.cornerY(0.135));
+    return [
+        { what: 'the small X cube\'s top left point, at its corner', x, y, colour: colours.red },
+        { what: 'the small X cube\'s top left point, right', x: x + 1, y, colour: colours.red },
+        { what: 'the small X cube\'s top left point, below', x, y: y + 1, colour: colours.red },
+        { what: 'the small X cube\'s top left point, beyond its disc', x: x + 1, y: y + 1, colour: colours.black },
+    ];
+})();
 test('Frame.EqualsTheDesktopProgramsPixelForPixelInEveryModeAndSize', async (page) => {
     const program = process.env.EXEMPLO_DESKTOP_PROGRAM;
     check(program, 'EXEMPLO_DESKTOP_PROGRAM names no desktop program');
@@ -319,13 +334,15 @@ test('Frame.EqualsTheDesktopProgramsPixelForPixelInEveryModeAndSize', async (pag
     const desktop = await DesktopProgram.start(program, expectedHelpLines());
     try {
         const shifted = (byte) => [specialEchoLine(112), keyEchoLine(byte)];
-        for (const [state, keys] of [
+        for (const [state, keys, probes = []] of [
             ['at start', []],
             ['F3', [['F3', [specialEchoLine(3)]]]],
-            ['F3 after five +', fivePresses('plus', shifted(43))],
+            ['F3 after one +', presses(1, 'plus', shifted(43))],
+            ['F3 after five +', presses(4, 'plus', shifted(43))],
             ['F4 after five +', [['F4', [specialEchoLine(4)]]]],
             ['F4', [['i', [keyEchoLine(105)]]]],
-            ['F4 after five -', fivePresses('minus', [keyEchoLine(45)])],
+            ['F4 after one -', presses(1, 'minus', [keyEchoLine(45)]), discProbes],
+            ['F4 after five -', presses(4, 'minus', [keyEchoLine(45)])],
         ]) {
             for (const [keysym, echoes] of keys) {
                 await page.type(keysym);
@@ -334,6 +351,8 @@ test('Frame.EqualsTheDesktopProgramsPixelForPixelInEveryModeAndSize', async (pag
             }
             const pageFrame = await page.waitUntilStill(state);
             const desktopFrame = await desktop.stillFrame();
+            for (const [side, frame] of [['page', pageFrame], ['desktop program', desktopFrame]])
+                checkEqual([], failedProbes(frame, probes), `${state}: the ${side}'s frame`);
             const differing = differingPixels(pageFrame, desktopFrame);
             note(`${state}: ${differing.length} of ${400 * 400} pixels differ from the desktop's`);
             if (differing.length <= differingPixelsAllowed)
