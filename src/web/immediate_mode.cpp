@@ -235,7 +235,8 @@ GLfloat fusedMultiplyAdd(GLfloat a, GLfloat b, GLfloat c)
 // and its depth the plane that llvmpipe sets up about the window's origin, evaluated at each
 // corner's pixel with its fused multiply-adds. A browser then interpolates the depth between
 // those: where two primitives meet at the same depth, the arithmetic's own errors decide the
-// pixel, and they are Mesa's.
+// pixel, and the corners carry Mesa's (WebGL's 24-bit depth buffer still loses some that the
+// desktop window's 32 bits keep: docs/web.md).
 void addTriangle(const Corner &first, const Corner &second, const Corner &c)
 {
     if (!roomFor(quadrilaterals, 3))
