@@ -1,7 +1,7 @@
 // Read before every source of the web build (and only there): routes the program's
 // fixed-function GL calls, which WebGL does not have, and the GLUT calls that Emscripten
-// handles unlike freeglut, to this folder's layer. glClear, glClearColor, glViewport and
-// the depth test are WebGL's own and go straight to it.
+// handles unlike freeglut, to this folder's layer. glClear, glClearColor and the depth test
+// are WebGL's own and go straight to it; glViewport reaches it through the layer, which keeps it.
 #pragma once
 
 #include "glut_api.h"
@@ -19,6 +19,7 @@ void exemploWebVertex3f(GLfloat x, GLfloat y, GLfloat z);
 void exemploWebVertex3fv(const GLfloat *vertex);
 void exemploWebPolygonMode(GLenum face, GLenum mode);
 void exemploWebEnable(GLenum capability);
+void exemploWebViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 
 // Keys and buttons, delivered as freeglut on X11 delivers them (web_input.cpp).
 void exemploWebKeyboardFunc(void (*handler)(unsigned char key, int x, int y));
@@ -36,6 +37,7 @@ void exemploWebMouseFunc(void (*handler)(int button, int state, int x, int y));
 #define glVertex3fv exemploWebVertex3fv
 #define glPolygonMode exemploWebPolygonMode
 #define glEnable exemploWebEnable
+#define glViewport exemploWebViewport
 // The matrix stacks (matrix_stacks.cpp).
 #define glMatrixMode exemploWebMatrixMode
 #define glLoadIdentity exemploWebLoadIdentity

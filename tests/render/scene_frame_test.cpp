@@ -179,5 +179,24 @@ INSTANTIATE_TEST_SUITE_P(
                         {"nothing on the left, lower row", 120, 200, pixel, {black}},
                         {"corner Z axis pointing right", 90, 320, rowPair, {blue}},
                         {"corner Y axis pointing down", 80, 330, columnPair, {green}},
+                    }},
+        // Turned part of the way, three faces at once: the three nearer the viewer hide the
+        // three behind them, some of which are drawn after them, so the depth test must.
+        // Between the two turns every face is seen from outside.
+        QuarterTurn{"ThirtyAboutXFortyAboutY",
+                    {30.0f, 40.0f, 0.0f},
+                    {
+                        {"top face, tilted towards the viewer", 190, 182, pixel, {red}},
+                        {"top face, right of the Y axis", 208, 184, pixel, {red}},
+                        {"left face, turned towards the viewer", 185, 205, pixel, {yellow}},
+                        {"front face, turned right", 215, 205, pixel, {magenta}},
+                    }},
+        QuarterTurn{"TwoHundredTenAboutXFortyAboutY",
+                    {210.0f, 40.0f, 0.0f},
+                    {
+                        {"bottom face, tilted towards the viewer", 190, 182, pixel, {blue}},
+                        {"bottom face, right of the Y axis", 208, 184, pixel, {blue}},
+                        {"back face, turned towards the viewer", 185, 205, pixel, {cyan}},
+                        {"right face, turned right", 215, 205, pixel, {green}},
                     }}),
     [](const ::testing::TestParamInfo<QuarterTurn> &tested) { return std::string(tested.param.name); });

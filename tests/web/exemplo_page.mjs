@@ -86,11 +86,6 @@ export function probeTable(name, view = new ViewMap(400, 400)) {
     return readCaseTable(name, '|').map(([what, x, y, colour, also]) => {
         const probe = { what, x: pixelOf(x, (v) => view.column(v)), y: pixelOf(y, (v) => view.row(v)), colour: colours[colour] };
         probe.others = [[also.startsWith('left') ? probe.x - 1 : probe.x, also.includes('above') ? probe.y - 1 : probe.y]];
-        // A point on a pixel corner: WebGL draws points one pixel wide (the smooth points of
-        // desktop GL are not there), and which of the four pixels around the corner it lights
-        // is the rasterizer's choice; SwiftShader's is the one below and to the left.
-        if (also === 'left above')
-            probe.others.push([probe.x - 1, probe.y], [probe.x, probe.y - 1]);
         return probe;
     });
 }

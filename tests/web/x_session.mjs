@@ -112,12 +112,13 @@ export class XSession {
     // Starts Xvfb on a display it picks itself, with a screen of the given size, and makes the
     // temporary folder that holds the browser's HOME, XDG folders and whatever else it writes.
     // `layout`: an X keyboard layout as setxkbmap takes it ("pt", "us:intl" with its variant
-    // after a colon) instead of the server's US one.
-    static async start({ width, height, name = 'browser', layout = null }) {
+    // after a colon) instead of the server's US one. `frameBuffer`: the screen kept in a file
+    // as well, Xvfb_screen0 in the session's folder, an XWD image that follows what is drawn.
+    static async start({ width, height, name = 'browser', layout = null, frameBuffer = false }) {
         const root = mkdtempSync(join(process.env.TMPDIR || tmpdir(), `exemplo-${name}.`));
         const session = new XSession(root);
         try {
-            await session.startServer(width, height);
+            await session.startServer(width, height, frameBuffer);
             if (layout) {
                 const [named, variant] = layout.split(':');
                 await session.run('setxkbmap', ['-layout', named, ...(variant ? ['-variant', variant] : [])]);
@@ -143,8 +144,9 @@ export class XSession {
     // -displayfd: Xvfb picks a free display and writes its number once it accepts clients, so
     // there is neither a guessed number nor a sleep; if it dies first, the pipe closes empty.
     // -noreset: a layout loaded stays when the client that loaded it leaves.
-    async startServer(width, height) {
-        this.xvfb = this.adopt(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'], {
+    async startServer(width, height, frameBuffer) {
+        const file = frameBuffer ? ['-fbdir', this.root] : [];
+        this.xvfb = this.adopt(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset', ...file], {
             stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
         }));
         this.xvfbState = watchChild(this.xvfb, 'Xvfb');
