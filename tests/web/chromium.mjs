@@ -140,6 +140,8 @@ export class Browser {
         this.nextId = 1;
         this.pending = new Map();
         this.listeners = [];
+        // The fingers down on the emulated touch screen, by their id.
+        this.fingers = new Map();
         this.state = watchChild(child, 'Chromium');
         let buffer = Buffer.alloc(0);
         child.stdio[4].on('data', (data) => {
@@ -261,6 +263,7 @@ export class Browser {
         this.errors.length = 0;
         this.consoleErrors.length = 0;
         this.listeners = [];
+        this.fingers.clear();
         await this.attach(targetId);
         const { targetInfos } = await this.send('Target.getTargets', {}, null);
         for (const target of targetInfos.filter((t) => t.type === 'page' && t.targetId !== targetId))
@@ -312,8 +315,8 @@ export class Browser {
         return this.x !== null || domKeys[keysym] !== undefined;
     }
 
-    async key(type, key, modifiers) {
-        const params = { type, key: key.key, code: key.code, windowsVirtualKeyCode: key.keyCode, modifiers };
+    async key(type, key, modifiers, autoRepeat = false) {
+        const params = { type, key: key.key, code: key.code, windowsVirtualKeyCode: key.keyCode, modifiers, autoRepeat };
         if (key.location)
             params.location = key.location;
         if (key.location === 3)
@@ -353,6 +356,15 @@ export class Browser {
         }
     }
 
+    // A key held down as browsers on Windows report it: its press, `repeats` more presses each
+    // marked as a repeat, and its release.
+    async holdWithRepeats(keysym, repeats) {
+        const key = domKeys[keysym];
+        for (let press = 0; press <= repeats; ++press)
+            await this.key('keyDown', key, key.modifier || 0, press > 0);
+        await this.key('keyUp', key, 0);
+    }
+
     // kind: move, press or release; button: left, middle, right, back or forward.
     async mouse(kind, x, y, button = 'left') {
         const type = { move: 'mouseMoved', press: 'mousePressed', release: 'mouseReleased' }[kind];
@@ -366,9 +378,33 @@ export class Browser {
 
     // kind: start, move, end or cancel, of one finger at (x, y).
     async touchEvent(kind, x, y) {
+        await this.touches(kind, kind === 'cancel' ? [] : [{ x, y, id: 1 }]);
+    }
+
+    // kind: start, move, end or cancel; `fingers` ({ x, y, id }): those that land, move or lift,
+    // none for cancel, which ends every touch. The protocol takes on start and move every finger
+    // down, and on end those lifted.
+    async touches(kind, fingers) {
         const type = { start: 'touchStart', move: 'touchMove', end: 'touchEnd', cancel: 'touchCancel' }[kind];
-        const touchPoints = kind === 'end' || kind === 'cancel' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+        let points = fingers;
+        if (kind === 'start' || kind === 'move') {
+            for (const finger of fingers)
+                this.fingers.set(finger.id, finger);
+            points = [...this.fingers.values()];
+        }
+        for (const finger of kind === 'cancel' ? [...this.fingers.values()] : kind === 'end' ? fingers : [])
+            this.fingers.delete(finger.id);
+        const touchPoints = points.map(({ x, y, id }) => ({ x, y, id, radiusX: 4, radiusY: 4, force: 1 }));
         await this.send('Input.dispatchTouchEvent', { type, touchPoints });
+    }
+
+    // What a browser's input method hands the page: `steps`, the composition as it grows (a dead
+    // key's accent, say), then `text` committed; with no steps, text inserted as a phone's
+    // keyboard sends it.
+    async inputMethod(steps, text) {
+        for (const step of steps)
+            await this.send('Input.imeSetComposition', { text: step, selectionStart: step.length, selectionEnd: step.length });
+        await this.send('Input.insertText', { text });
     }
 
     // At once, for a browser that does not answer.

@@ -17,8 +17,8 @@ import { check, runListedCase } from './listed_cases.mjs';
 const serverScript = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'scripts', 'serve-site.mjs');
 const eventTimeout = 30000;
 
-// A small site of every kind of file a static site holds, a secret beside it, and symlinks
-// from inside to the secret, to the folder that holds it, and to a file within.
+// A small site of every kind of file a static site holds, secrets beside it, and symlinks from
+// inside to a secret, to the folder that holds it, to a folder beside it, and to a file within.
 function makeSite() {
     const top = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-server.'));
     const site = join(top, 'site');
@@ -42,6 +42,10 @@ function makeSite() {
     writeFileSync(join(top, 'secret.txt'), 'the secret beside the site\n');
     symlinkSync(join(top, 'secret.txt'), join(site, 'secret.txt'));
     symlinkSync(top, join(site, 'up'));
+    // A folder beside the site whose name begins with the site's own.
+    mkdirSync(`${site}-beside`);
+    writeFileSync(join(`${site}-beside`, 'secret.txt'), 'the secret in the folder beside the site\n');
+    symlinkSync(`${site}-beside`, join(site, 'beside'));
     symlinkSync(join(site, 'app.js'), join(site, 'linked.js'));
     return { top, site };
 }
@@ -98,6 +102,7 @@ const hostileRequests = [
     ['a folder without its slash', { target: '/sub' }, 404],
     ['a symlink to a file outside the site', { target: '/secret.txt' }, 403],
     ['a symlink to the folder above the site', { target: '/up/secret.txt' }, 403],
+    ['a symlink to a folder beside the site, its name the site\'s and more', { target: '/beside/secret.txt' }, 403],
     ['a symlink within the site', { target: '/linked.js' }, 200],
     ['a query and a fragment', { target: '/app.js?v=2#x' }, 200],
     ['a folder with its slash', { target: '/sub/' }, 200],
@@ -110,6 +115,7 @@ const hostileRequests = [
     ['the right name on another port', { host: '127.0.0.1:1' }, 421],
     ['a foreign Host without a port', { host: 'evil.example' }, 421],
     ['localhost', { host: 'localhost:PORT' }, 200],
+    ['a name in capitals, as a name may come', { host: 'LocalHost:PORT' }, 200],
     ['no Host at all', { host: null }, 400],
 ];
 

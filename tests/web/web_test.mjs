@@ -460,31 +460,38 @@ async function checkPageLanguage(page, language, [turn, quit, restart]) {
     checkEqual(restart, await page.evaluate(`document.getElementById('restart').textContent`), `Recomeçar in ${language}`);
 }
 
+// Each: the language, its words on three buttons, and what it says at the end.
 const [firstButton, lastButton] = [tableButtons[0], tableButtons[tableButtons.length - 1]];
-const english = ['en', [firstButton.en, lastButton.en, 'Restart']];
-const portuguese = ['pt', [firstButton.pt, lastButton.pt, 'Recomeçar']];
+const english = ['en', [firstButton.en, lastButton.en, 'Restart'], 'The program ended, with status 1.'];
+const portuguese = ['pt', [firstButton.pt, lastButton.pt, 'Recomeçar'], 'O programa terminou, com o estado 1.'];
 
-for (const [name, languages, first, second, ended, only] of [
-    ['EnglishForABrowserThatPrefersItAndTheSwitchGivesPortuguese', ['en-US', 'en'], english, portuguese,
-        'O programa terminou, com o estado 1.', engines],
-    ['PortugueseForABrowserThatPrefersItAndTheSwitchGivesEnglish', ['pt-BR', 'en'], portuguese, english,
-        'The program ended, with status 1.', ['chromium', 'firefox']],
-    ['PortugueseForABrowserThatPrefersItToEnglishAfterAnotherLanguage', ['fr-FR', 'pt', 'en'], portuguese, english,
-        'The program ended, with status 1.', ['chromium', 'firefox']],
+const switchLanguage = (page) => page.evaluate(`document.getElementById('language').click()`);
+
+// The switch says again at once what the page has said, and the choice is kept for the next visit.
+for (const [name, languages, first, second, only] of [
+    ['EnglishForABrowserThatPrefersItAndTheSwitchGivesPortuguese', ['en-US', 'en'], english, portuguese, engines],
+    ['PortugueseForABrowserThatPrefersItAndTheSwitchGivesEnglish', ['pt-BR', 'en'], portuguese, english, ['chromium', 'firefox']],
+    ['PortugueseForABrowserThatPrefersItToEnglishAfterAnotherLanguage', ['fr-FR', 'pt', 'en'], portuguese, english, ['chromium', 'firefox']],
 ]) {
     test(`Language.${name}`, async (page) => {
         await page.started();
-        await checkPageLanguage(page, ...first);
+        await checkPageLanguage(page, first[0], first[1]);
         await page.type('a');
         await page.expectLines([keyEchoLine(97)], 'a echoed');
-        await page.evaluate(`document.getElementById('language').click()`);
-        await checkPageLanguage(page, ...second);
+        await switchLanguage(page);
+        await checkPageLanguage(page, second[0], second[1]);
         // The program's lines are as it writes them, in either.
         await page.type('h');
         await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'the help after the switch');
         await page.type('Escape');
         await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say the program ended');
-        checkEqual(ended, await page.statusText(), 'the end in the language switched to');
+        checkEqual(second[2], await page.statusText(), 'the end in the language switched to');
+        await switchLanguage(page);
+        checkEqual(first[2], await page.statusText(), 'the end after switching back');
+        await switchLanguage(page);
+        await page.evaluate(`window.exemploMark = 1; location.reload()`);
+        await page.waitUntil(() => page.evaluate(`window.exemploMark === undefined && document.getElementById('language').textContent !== ''`).catch(() => false), 'the page anew');
+        await checkPageLanguage(page, second[0], second[1]);
     }, { languages }, only);
 }
 
@@ -873,6 +880,17 @@ test('KeyEcho.AHeldKeyRepeatsAndAHeldModifierDoesNot', async (page) => {
     await page.expectNoFurtherOutput('Shift repeated');
 }, {}, ['firefox', 'webkit']);
 
+// The same where the browser repeats a held modifier's press, as browsers on Windows do: here
+// Chromium's protocol, each press after the first marked as a repeat. Each: the key and its lines.
+test('KeyEcho.AModifierThatTheBrowserRepeatsIsEchoedOnceAndALetterEachTime', async (page) => {
+    await page.started();
+    for (const [keysym, lines] of [['Shift_L', [specialEchoLine(112)]], ['Control_R', [specialEchoLine(115)]], ['a', Array(4).fill(keyEchoLine(97))]]) {
+        await page.browser.holdWithRepeats(keysym, 3);
+        await page.expectLines(lines, `${keysym} held`);
+    }
+    await page.expectNoFurtherOutput();
+}, {}, ['chromium']);
+
 // ---- keys on real keyboard layouts ----
 
 // Keys typed as a person types them on a Portuguese keyboard (tests/data/keyboard_layouts.txt),
@@ -902,6 +920,28 @@ test('KeyEcho.OnAPortugueseKeyboardADeadKeyAndItsLetterEchoOneComposedLetter', a
     }
     await page.expectNoFurtherOutput();
 }, { layout: 'pt' });
+
+// What a browser's input method hands the page, as Chromium's protocol gives it: a composition
+// and the text it commits, or text inserted as a phone's keyboard sends it. Each character with
+// a Latin-1 byte is typed as that byte; one without is not handed over, as on X. Each: what it
+// is, the composition's steps, the text committed, and the bytes echoed.
+const inputMethodTexts = [
+    ['a dead key and its letter', ['´'], 'é', [0xe9]],
+    ['a dead key and a capital', ['`'], 'À', [0xc0]],
+    ['a dead key and a letter it does not take: both', ['´'], '´b', [0xb4, 0x62]],
+    ['a composed letter beyond Latin-1', ['^'], 'ŝ', []],
+    ['a word from a phone\'s keyboard', [], 'olá', [0x6f, 0x6c, 0xe1]],
+    ['a letter beyond Latin-1 among others', [], 'a€ç', [0x61, 0xe7]],
+];
+
+test('KeyEcho.WhatAnInputMethodHandsThePageEchoesEachLatin1Letter', async (page) => {
+    await page.started();
+    for (const [what, steps, text, bytes] of inputMethodTexts) {
+        await page.browser.inputMethod(steps, text);
+        await page.expectLines(bytes.map(keyEchoLine), what);
+    }
+    await page.expectNoFurtherOutput();
+}, {}, ['chromium']);
 
 // AltGr as browsers on Windows report it: Ctrl and Alt, then the character with both held. On a
 // Portuguese keyboard AltGr+8, +2, +9 and +7 are [, @, ] and {: each echoes as itself, after the
@@ -1003,6 +1043,38 @@ test('Phone.ATapIsTheLeftButtonAtTheProgramsOwnPixelAndTurnsTheFigure', async (p
     // The keys' element has the focus, and asks for no on-screen keyboard.
     checkEqual({ focused: 'picture-keys', inputMode: 'none' }, await page.evaluate(`({ focused: document.activeElement.id, inputMode: document.activeElement.inputMode })`),
         'the element a tap gives the focus');
+    await page.expectNoFurtherOutput();
+}, phone(390), ['chromium']);
+
+// Touches beyond a single tap, on a phone's screen: the first finger down is the left button until
+// it lifts, whatever other fingers do meanwhile, and a touch the browser takes over still lets
+// the button go. Each: what it is, its steps (what the fingers do, each finger a program's pixel
+// and an id) and the lines it must give.
+const gestures = [
+    ['a second finger lands and lifts while the first is down', [['start', [[100, 300, 1]]], ['start', [[300, 100, 2]]],
+        ['end', [[300, 100, 2]]], ['end', [[100, 300, 1]]]], [[0, 100, 300], [1, 100, 300]]],
+    ['the first finger lifts before the second', [['start', [[120, 80, 1]]], ['start', [[280, 320, 2]]],
+        ['end', [[120, 80, 1]]], ['end', [[280, 320, 2]]]], [[0, 120, 80], [1, 120, 80]]],
+    ['a finger moves and lifts where it went', [['start', [[50, 60, 1]]], ['move', [[250, 260, 1]]], ['end', [[250, 260, 1]]]],
+        [[0, 50, 60], [1, 250, 260]]],
+    ['two fingers land at once, spread apart and lift', [['start', [[180, 180, 1], [220, 220, 2]]],
+        ['move', [[80, 80, 1], [320, 320, 2]]], ['end', [[80, 80, 1], [320, 320, 2]]]], [[0, 180, 180], [1, 80, 80]]],
+    ['the browser takes the touch over', [['start', [[200, 350, 1]]], ['cancel', []]], [[0, 200, 350], [1, 200, 350]]],
+];
+
+test('Phone.TheFirstFingerIsTheLeftButtonUntilItLiftsOrTheBrowserTakesItOver', async (page) => {
+    await page.started();
+    for (const [what, steps, lines] of gestures) {
+        for (const [kind, fingers] of steps) {
+            const points = [];
+            for (const [x, y, id] of fingers)
+                points.push({ ...await page.pagePointOf(x, y), id });
+            await page.browser.touches(kind, points);
+        }
+        await page.expectLines(lines.map(([state, x, y]) => mouseEchoLine(0, state, x, y)), what);
+    }
+    checkEqual({ zoom: 1, scrollX: 0, scrollY: 0 }, await page.evaluate(`({ zoom: window.visualViewport.scale, scrollX: window.scrollX, scrollY: window.scrollY })`),
+        'the browser\'s own reactions to two fingers');
     await page.expectNoFurtherOutput();
 }, phone(390), ['chromium']);
 
@@ -1208,6 +1280,11 @@ test('Console.LinesWrittenWithNoFrameBetweenStayWithinTheBoundAndAllShowAfter', 
     check(shown.length >= 10000 && shown.length <= 10100, `the console keeps ${shown.length} lines`);
     checkEqual(shown.map((line, i) => `linha ${30000 - shown.length + i}`), shown, 'the lines shown');
     check(await atTheEnd(page), 'the newest line is not in view');
+    // What the page says of them follows its language.
+    const said = () => page.evaluate(`document.getElementById('scrollback').textContent`);
+    check(/^A consola guarda só as 10000 linhas mais recentes.* as \d+ anteriores/.test(await said()), `the page's word on the lines let go: ${await said()}`);
+    await page.evaluate(`document.getElementById('language').click()`);
+    check(/^The console keeps only the most recent 10000 lines .* the \d+ before them/.test(await said()), `the same in English: ${await said()}`);
 });
 
 test('Console.AReaderScrolledUpStaysOnTheSameLinesAsNewOnesComeAndOldOnesGo', async (page) => {
@@ -1242,8 +1319,12 @@ test('Page.SaysPlainlyWhenTheWebGLContextIsLostStopsThereAndStartsAgain', async 
     await page.type('p');
     await page.expectLines([keyEchoLine(112)], 'p echoed');
     await page.takeLines(3);
+    // The frames the program draws, counted at the context: none can be seen once it is lost.
     await page.evaluate(`(() => { const canvas = document.getElementById('canvas');
         const gl = canvas.getContext('webgl') || canvas.getContext('webgl2');
+        const clear = gl.clear;
+        window.exemploFrames = 0;
+        gl.clear = function (...rest) { ++window.exemploFrames; return clear.apply(this, rest); };
         gl.getExtension('WEBGL_lose_context').loseContext(); })()`);
     await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say the context was lost');
     const said = await page.statusText();
@@ -1254,7 +1335,9 @@ test('Page.SaysPlainlyWhenTheWebGLContextIsLostStopsThereAndStartsAgain', async 
     page.cursor = lines.length;
     await page.type('a');
     await page.expectNoFurtherOutput('the trace, or an echo, after the context was lost');
+    const frames = await page.evaluate('window.exemploFrames');
     await sleep(1000);
+    checkEqual(frames, await page.evaluate('window.exemploFrames'), 'frames drawn a second later');
     checkEqual(lines.length, (await page.allLines()).length, 'lines written a second later');
     checkEqual(said, await page.statusText(), 'the page\'s word a second later');
     checkEqual([], page.errors, 'errors thrown in the page');
