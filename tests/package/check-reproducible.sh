@@ -22,11 +22,6 @@ archive=$(find "$dist" -maxdepth 1 -name 'exemplo-*-source.tar.gz')
 [ -n "$archive" ] || fail "no source archive in $dist; scripts/package.sh makes it"
 freeglut=$source_dir/build-windows/freeglut
 [ -f "$freeglut/installed" ] || fail "no freeglut for Windows in $freeglut; scripts/build-windows.sh builds it"
-# The time of the packages' files: the commit's, as scripts/package.sh takes it.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct) ||
-        fail "no SOURCE_DATE_EPOCH, and $source_dir is no git checkout to take the commit's time from"
-fi
 
 rm -rf "$work"
 mkdir -p "$work/home" "$work/tmp" "$work/a/path/of/another/length"
@@ -65,6 +60,8 @@ if ! (
     tar -xzf "$archive" -C "$(dirname "$tree")" --no-same-permissions
     mkdir -p "$tree/build-windows"
     cp -R "$freeglut" "$tree/build-windows/"
+    # The commit's time, which every file of the source archive carries.
+    SOURCE_DATE_EPOCH=$(stat -c %Y "$tree/CMakeLists.txt")
     "${elsewhere[@]}" env HOME="$work/home" TMPDIR="$work/tmp" TZ='<+1345>-13:45' \
         LOCPATH="$work/locales" LC_ALL="$locale" LANGUAGE=et OMP_NUM_THREADS=1 \
         XDG_CACHE_HOME="${XDG_CACHE_HOME:-$HOME/.cache}" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" \
