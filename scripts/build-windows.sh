@@ -113,15 +113,13 @@ if [ ! -f "$freeglut_stamp" ]; then
     build_freeglut
 fi
 
-# The same sources make the same program wherever and whenever they are built: no build path
-# in what is compiled, and no time in the program's header, which the linker would take from
-# the clock (or SOURCE_DATE_EPOCH) and keep until the next link (docs/packaging.md).
+# The same sources make the same program wherever they are built: no build path in what is
+# compiled (docs/packaging.md).
 cmake -S . -B "$out" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_PREFIX_PATH="$freeglut_prefix" \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$PWD/=" \
-    -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp \
     -DEXEMPLO_BUILD_TESTS=OFF \
     -DEXEMPLO_WARNINGS_AS_ERRORS=ON
 cmake --build "$out" --target exemplo -j"$jobs"

@@ -45,7 +45,7 @@ cd "$folder"
 # the commit's time (SOURCE_DATE_EPOCH) as every package's files have it, or else at the
 # build's.
 made=$(date -u -d "@${SOURCE_DATE_EPOCH:-$(date +%s)}" '+%Y-%m-%d %H:%M:%S')
-TZ=UTC faketime "$made" wixl --arch x64 -o "$output" \
+TZ=UTC faketime -f "$made" wixl --arch x64 -o "$output" \
     -D Version="$version" -D ProductCode="$product_code" \
     -D Files=. -D Icon="$(realpath --relative-to=. "$here/exemplo.ico")" \
     "$here/exemplo.wxs"

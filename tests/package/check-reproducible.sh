@@ -24,9 +24,14 @@ freeglut=$source_dir/build-windows/freeglut
 [ -f "$freeglut/installed" ] || fail "no freeglut for Windows in $freeglut; scripts/build-windows.sh builds it"
 
 rm -rf "$work"
-mkdir -p "$work/home" "$work/tmp" "$work/a/path/of/another/length"
+mkdir -p "$work/home" "$work/tmp"
 work=$(realpath "$work")
-tree=$work/a/path/of/another/length/$(basename "$archive" .tar.gz)
+# The sources at another path, of another length. (Not on another kind of file system: CPack
+# counts the folders of the Debian package in its Installed-Size at the size the file system
+# gives them, 4 KiB each on ext4 and less on tmpfs.)
+elsewhere_dir=$work/a/path/of/another/length
+mkdir -p "$elsewhere_dir"
+tree=$elsewhere_dir/$(basename "$archive" .tar.gz)
 # A locale whose collation puts "z" between "s" and "t": whatever sorts by the locale shows.
 locale=et_EE.UTF-8
 bash "$source_dir/tests/support/make-test-locales.sh" "$work/locales" "$locale"
@@ -51,7 +56,7 @@ fi
 
 # One processor (nproc follows OMP_NUM_THREADS), a time zone 13 h 45 min east of UTC, a umask
 # that lets no one else read, and a home, temporary folder and locale of its own.
-echo "The second build: $tree, TZ +13:45, umask 077, $locale, one processor"
+echo "The second build: $tree ($(stat -f -c %T "$elsewhere_dir")), TZ +13:45, umask 077, $locale, one processor"
 log=$work/package.log
 started=$SECONDS
 if ! (
@@ -68,7 +73,7 @@ if ! (
         bash "$tree/scripts/package.sh"
 ) >"$log" 2>&1 </dev/null; then
     cat "$log" >&2
-    fail "the second build failed; its output is above"
+    fail "the second build failed; its output is above, and the build is kept in $tree"
 fi
 echo "The second build took $((SECONDS - started)) s"
 
@@ -105,7 +110,7 @@ if [ ${#differing[@]} -gt 0 ]; then
         echo "== $file differs between $dist and $tree/dist:"
         show_difference "$dist/$file" "$tree/dist/$file"
     done
-    fail "not the same bytes in the second build: ${differing[*]} (the second build is kept in $work)"
+    fail "not the same bytes in the second build: ${differing[*]} (the second build is kept in $tree, its log in $work)"
 fi
 echo "The same bytes in both builds: $(tr '\n' ' ' <<<"${first//.\//}")"
-rm -rf "$work"
+rm -rf "$work" "$elsewhere_dir"
