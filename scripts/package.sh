@@ -70,7 +70,17 @@ cmake -S . -B "$build" \
     -DEXEMPLO_WARNINGS_AS_ERRORS=ON
 cmake --build "$build" -j"$jobs"
 (cd "$build" && cpack -G DEB -B "$build/cpack")
-cp "$build"/cpack/exemplo_*.deb "$dist/"
+# CPack counts each folder in the package's Installed-Size at the size the file system gives a
+# folder (4 KiB on ext4, less on tmpfs): dpkg-deb makes the package again from what CPack's
+# holds, with the size counted as Debian's own tools count it, the KiB or part of one of each
+# file and one for anything else.
+deb=$(ls "$build"/cpack/exemplo_*.deb)
+rm -rf "$build/deb"
+dpkg-deb -R "$deb" "$build/deb"
+size=$(find "$build/deb" -mindepth 1 -path "$build/deb/DEBIAN" -prune -o -printf '%y %s\n' |
+    awk '{ total += ($1 == "f") ? int(($2 + 1023) / 1024) : 1 } END { print total }')
+sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$build/deb/DEBIAN/control"
+dpkg-deb --root-owner-group -Zxz -b "$build/deb" "$dist/$(basename "$deb")" >/dev/null
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 [ -n "$version" ] || fail "no version in $build/CPackConfig.cmake"
 pack_sources "exemplo-$version-source" "$dist/exemplo-$version-source.tar.gz"

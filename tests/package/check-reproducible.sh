@@ -26,11 +26,20 @@ freeglut=$source_dir/build-windows/freeglut
 rm -rf "$work"
 mkdir -p "$work/home" "$work/tmp"
 work=$(realpath "$work")
-# The sources at another path, of another length. (Not on another kind of file system: CPack
-# counts the folders of the Debian package in its Installed-Size at the size the file system
-# gives them, 4 KiB each on ext4 and less on tmpfs.)
-elsewhere_dir=$work/a/path/of/another/length
-mkdir -p "$elsewhere_dir"
+# The sources at another path, of another length, and where it can be on another kind of file
+# system, which lists a folder's files in another order and gives a folder another size: on
+# the memory's (tmpfs), which lists them as they were made where ext4 lists them by a hash of
+# their names.
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] && [ -w /dev/shm ] &&
+    ! findmnt -n -o OPTIONS -T /dev/shm | grep -qw noexec; then
+    # One for each WORK, made afresh like it, so that a failed build kept there goes next time.
+    elsewhere_dir=/dev/shm/exemplo-built-again-$(printf '%s' "$work" | sha1sum | cut -c 1-12)
+    rm -rf "$elsewhere_dir"
+    mkdir -p "$elsewhere_dir"
+else
+    elsewhere_dir=$work/a/path/of/another/length
+    mkdir -p "$elsewhere_dir"
+fi
 tree=$elsewhere_dir/$(basename "$archive" .tar.gz)
 # A locale whose collation puts "z" between "s" and "t": whatever sorts by the locale shows.
 locale=et_EE.UTF-8
