@@ -113,10 +113,13 @@ if [ ! -f "$freeglut_stamp" ]; then
     build_freeglut
 fi
 
+# The same sources make the same program wherever they are built: no build path in what is
+# compiled (docs/packaging.md).
 cmake -S . -B "$out" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_PREFIX_PATH="$freeglut_prefix" \
     -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$PWD/=" \
     -DEXEMPLO_BUILD_TESTS=OFF \
     -DEXEMPLO_WARNINGS_AS_ERRORS=ON
 cmake --build "$out" --target exemplo -j"$jobs"

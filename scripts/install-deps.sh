@@ -13,7 +13,7 @@ declare -A groups=(
     [bench]="libbenchmark-dev gnuplot-nox libosmesa6-dev libx11-dev mesa-utils xvfb xdotool linux-perf"
     [harden]="clang libclang-rt-dev valgrind"
     [web]="cmake make emscripten node-acorn nodejs chromium fonts-dejavu-core firefox-esr webkit2gtk-driver node-ws xvfb xdotool x11-xserver-utils libgl1-mesa-dri"
-    [package]="dpkg-dev file lintian desktop-file-utils man-db msitools wixl"
+    [package]="dpkg-dev file lintian desktop-file-utils man-db msitools wixl faketime zip diffoscope-minimal"
     [fresh]="mmdebstrap"
     # scripts/check.sh's tools, at the versions every contributor formats and tidies with:
     # Debian 12's default clang-format and clang-tidy (14) write otherwise than 19, which both
