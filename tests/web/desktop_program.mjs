@@ -5,6 +5,7 @@ import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
+import { frameOf } from './png.mjs';
 import { XSession, endChild, poll, sleep, watchChild } from './x_session.mjs';
 
 // The program's window is 400×400 at the screen's corner (src/app/main.cpp), the whole screen.
@@ -21,17 +22,11 @@ export function decodeXwd(file) {
         throw new Error(`an XWD image of ${bitsPerPixel} bits a pixel, not read here`);
     const start = headerSize + 12 * field(19);
     const shifts = masks.map((mask) => Math.clz32(1) - Math.clz32(mask & -mask));
-    return {
-        width,
-        height,
-        at(x, y) {
-            if (x < 0 || y < 0 || x >= width || y >= height)
-                return null;
-            const offset = start + y * bytesPerLine + 4 * x;
-            const word = byteOrder === 0 ? file.readUInt32LE(offset) : file.readUInt32BE(offset);
-            return masks.map((mask, i) => ((word & mask) >>> shifts[i]) / 255);
-        },
-    };
+    return frameOf(width, height, (x, y) => {
+        const offset = start + y * bytesPerLine + 4 * x;
+        const word = byteOrder === 0 ? file.readUInt32LE(offset) : file.readUInt32BE(offset);
+        return masks.map((mask, i) => ((word & mask) >>> shifts[i]) / 255);
+    });
 }
 
 export class DesktopProgram {

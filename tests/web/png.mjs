@@ -121,18 +121,25 @@ export function cropPng(png, { x, y, width, height }) {
     return writePng({ width: right - left, height: bottom - top, channels, pixels });
 }
 
-// A PNG as the browsers write their screenshots, as rows of [r, g, b] from 0 to 1.
-export function decodePng(png) {
-    const { width, height, channels, pixels } = readPng(png);
-    const stride = width * channels;
+// A frame as the probes read it: `at(x, y)` gives [r, g, b] from 0 to 1 within it, null beyond.
+export function frameOf(width, height, colourWithin) {
     return {
         width,
         height,
         at(x, y) {
             if (x < 0 || y < 0 || x >= width || y >= height)
                 return null;
-            const i = y * stride + x * channels;
-            return [pixels[i] / 255, pixels[i + 1] / 255, pixels[i + 2] / 255];
+            return colourWithin(x, y);
         },
     };
+}
+
+// A PNG as the browsers write their screenshots, as a frame.
+export function decodePng(png) {
+    const { width, height, channels, pixels } = readPng(png);
+    const stride = width * channels;
+    return frameOf(width, height, (x, y) => {
+        const i = y * stride + x * channels;
+        return [pixels[i] / 255, pixels[i + 1] / 255, pixels[i + 2] / 255];
+    });
 }
