@@ -757,14 +757,45 @@ test('Rotation.AnotherButtonSwitchesTheAxisAndTheSameButtonStops', async (page) 
     await page.waitUntilMoving('about Y, switched without a pause');
     await page.click('middle', 390, 390);
     await page.expectLines([mouseEchoLine(1, 0, 390, 390), mouseEchoLine(1, 1, 390, 390)], 'the middle button again');
-    await page.waitUntilStill('stopped about Y');
+    const filled = await page.waitUntilStill('stopped about Y');
     await page.expectNoFurtherOutput();
     // The picture of the page in docs/web.md: the figure turned, the console beneath.
-    if (page.browser.engine !== 'chromium')
-        return;
-    const { height } = await page.evaluate(`(() => { const r = document.getElementById('console').getBoundingClientRect(); return { height: r.bottom + 16 }; })()`);
-    writeFileSync('exemplo-web-page.png', await page.browser.screenshot({ x: 0, y: 0, width: 800, height: Math.ceil(height) }));
+    if (page.browser.engine === 'chromium') {
+        const { height } = await page.evaluate(`(() => { const r = document.getElementById('console').getBoundingClientRect(); return { height: r.bottom + 16 }; })()`);
+        writeFileSync('exemplo-web-page.png', await page.browser.screenshot({ x: 0, y: 0, width: 800, height: Math.ceil(height) }));
+    }
+    // Turned about two axes, every face's outline shows each of its edges, the one that closes
+    // it included: wherever two colours meet in the filled frame, the outlined one is lit.
+    await page.type('F3');
+    await page.expectLines([specialEchoLine(3)], 'F3 echoed');
+    const outlined = await page.waitUntilStill('the turned figure outlined');
+    const unlit = edgesNotOutlined(filled, outlined);
+    checkEqual([], unlit.slice(0, 8), `edges of the filled frame with no outline near them (${unlit.length} in all, the first shown)`);
+    await page.expectNoFurtherOutput();
 });
+
+// The places where two colours meet in a filled frame with no lit pixel of the outlined frame
+// of the same view within a pixel: an edge that the outlines left out.
+function edgesNotOutlined(filled, outlined) {
+    const black = [0, 0, 0];
+    const litNear = (x, y) => {
+        for (let dy = -1; dy <= 1; ++dy)
+            for (let dx = -1; dx <= 1; ++dx) {
+                const colour = outlined.at(x + dx, y + dy);
+                if (colour !== null && !isNear(colour, black))
+                    return true;
+            }
+        return false;
+    };
+    const unlit = [];
+    for (let y = 0; y + 1 < filled.height; ++y)
+        for (let x = 0; x + 1 < filled.width; ++x) {
+            const here = filled.at(x, y);
+            if ((!isNear(filled.at(x + 1, y), here) || !isNear(filled.at(x, y + 1), here)) && !litNear(x, y))
+                unlit.push([x, y]);
+        }
+    return unlit;
+}
 
 test('MouseEcho.EachButtonAndEachWayOfTheWheelIsEchoedOnPressAndReleaseWithThePointerPosition', async (page) => {
     await page.started();
