@@ -23,10 +23,25 @@ scripts/install-deps.sh run package
 
 # Files in the packages are readable by all, whatever the caller's umask.
 umask 022
+
+# source_files FORMAT: find's -printf FORMAT for each of the tree's own files and folders, as
+# the source archive holds them: without the repository, build trees, packages, the linter's
+# installed packages or a failed test's frames.
+source_files() {
+    find . -mindepth 1 \( -name .git -o -type d \( -name 'build*' -o -name dist -o -name node_modules \) \) -prune \
+        -o ! -name '*.ppm' -printf "$1"
+}
+
 # The same sources give the same packages: the changelog's date and the archives' times are
-# the last commit's, unless the caller chose one.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+# the last commit's, unless the caller chose one. Without git (a machine with a clone but not
+# the command, or an unpacked source archive, whose files all carry the commit's time), the
+# newest time of the sources.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+    else
+        SOURCE_DATE_EPOCH=$(source_files '%T@\n' | sort -n | tail -n 1 | cut -d . -f 1)
+    fi
     export SOURCE_DATE_EPOCH
 fi
 
@@ -48,11 +63,9 @@ pack_zip() {
     # owner and the other extra fields.
     (cd "$parent" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -X -9 -@ "$2")
 }
-# pack_sources NAME OUTPUT: the tree as it stands, under NAME, without the repository, build
-# trees, packages, the linter's installed packages or a failed test's frames.
+# pack_sources NAME OUTPUT: the tree's own files as they stand, under NAME.
 pack_sources() {
-    find . -mindepth 1 \( -name .git -o -type d \( -name 'build*' -o -name dist -o -name node_modules \) \) -prune \
-        -o ! -name '*.ppm' -printf '%P\0' | LC_ALL=C sort -z |
+    source_files '%P\0' | LC_ALL=C sort -z |
         tar --create --null --no-recursion --files-from=- --hard-dereference --format=gnu \
             --transform="flags=r;s|^|$1/|" --owner=0 --group=0 --numeric-owner --mode=u+rw,go=rX \
             --mtime="@$SOURCE_DATE_EPOCH" | gzip -9 -n >"$2"

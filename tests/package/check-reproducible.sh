@@ -74,11 +74,9 @@ if ! (
     tar -xzf "$archive" -C "$(dirname "$tree")" --no-same-permissions
     mkdir -p "$tree/build-windows"
     cp -R "$freeglut" "$tree/build-windows/"
-    # The commit's time, which every file of the source archive carries.
-    SOURCE_DATE_EPOCH=$(stat -c %Y "$tree/CMakeLists.txt")
     "${elsewhere[@]}" env HOME="$work/home" TMPDIR="$work/tmp" TZ='<+1345>-13:45' \
         LOCPATH="$work/locales" LC_ALL="$locale" LANGUAGE=et OMP_NUM_THREADS=1 \
-        XDG_CACHE_HOME="${XDG_CACHE_HOME:-$HOME/.cache}" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" \
+        XDG_CACHE_HOME="${XDG_CACHE_HOME:-$HOME/.cache}" \
         bash "$tree/scripts/package.sh"
 ) >"$log" 2>&1 </dev/null; then
     cat "$log" >&2
