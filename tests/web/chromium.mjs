@@ -90,9 +90,12 @@ export class Browser {
         } else {
             extraArguments.push('--headless=new');
         }
-        // Its crash reporter keeps its folder under the configuration home, not the profile:
-        // that too goes into the profile, so that nothing is written into the user's home.
+        // Its crash reporter keeps its folder under the configuration home, not the profile, and
+        // a page it installs gets a menu entry and icons in the user's data home and ~/.gnome:
+        // those too go into the profile, so that nothing is written into the user's home.
         environment.XDG_CONFIG_HOME = profile;
+        environment.HOME = profile;
+        delete environment.XDG_DATA_HOME;
         const child = spawn(chromiumPath(), [
             // WebGL from the CPU: SwiftShader through ANGLE, on a machine with no GPU.
             '--use-angle=swiftshader',
