@@ -190,7 +190,12 @@ function buildOf(folder) {
     return found[1];
 }
 
-// The caches the page's origin holds, each with the addresses it keeps, sorted.
+// The names of the caches the page's origin holds.
+const cacheNames = (page) => page.evaluate('caches.keys()');
+
+// The caches the page's origin holds, each with the addresses it keeps, sorted. Opening a cache
+// by its name makes it again if a worker has just removed it: read them only when none may be
+// removing one.
 const keptCaches = (page) => page.evaluate(`(async () => {
     const kept = {};
     for (const name of await caches.keys())
@@ -391,7 +396,8 @@ test('Offline.ANewBuildServedIsTakenAtTheNextVisitAndTheOldCacheRemoved', async 
         await page.started();
         checkEqual(['new', 'new'], await page.evaluate(`[document.querySelector('meta[name="exemplo-build"]')?.content, window.exemploBuild]`),
             'the page and the program at the next visit');
-        await page.waitUntil(async () => JSON.stringify(await keptCaches(page)) === JSON.stringify(after), 'the new build\'s cache alone');
+        await page.waitUntil(async () => JSON.stringify(await cacheNames(page)) === JSON.stringify(Object.keys(after)), 'the new build\'s cache alone');
+        checkEqual(after, await keptCaches(page), 'the new build\'s cache');
     });
 }, {}, workerEngines);
 
