@@ -15,11 +15,18 @@ frame=$(mktemp "${TMPDIR:-/tmp}/exemplo-first-frame.XXXXXX.ppm")
 trap 'rm -f "$frame"' EXIT
 scripts/draw-frame.sh "$frame"
 
+# resized SIZE OUTPUT [OPTION...]: the frame made SIZE pixels square, then ImageMagick's OPTIONs.
+# No time stamps in the files, so that the same frame always gives the same bytes.
+resized() {
+    local size=$1 output=$2
+    shift 2
+    convert "$frame" -filter Lanczos -resize "${size}x${size}" "$@" -strip \
+        -define png:exclude-chunks=date,time "$output"
+}
+
 mkdir -p "$icons"
 for size in "${sizes[@]}"; do
-    # No time stamps in the files, so that the same frame always gives the same bytes.
-    convert "$frame" -filter Lanczos -resize "${size}x${size}" -strip \
-        -define png:exclude-chunks=date,time "$icons/exemplo-$size.png"
+    resized "$size" "$icons/exemplo-$size.png"
 done
 # The sizes Windows shows a program's icon in, from the small list to the large tiles.
 windows_icons=()
@@ -36,10 +43,8 @@ convert "${windows_icons[@]}" packaging/windows/exemplo.ico
 web_icons=src/web/icons
 mkdir -p "$web_icons"
 for size in 192 512; do
-    convert "$frame" -filter Lanczos -resize "${size}x${size}" -strip \
-        -define png:exclude-chunks=date,time "$web_icons/exemplo-$size.png"
+    resized "$size" "$web_icons/exemplo-$size.png"
 done
-convert "$frame" -filter Lanczos -resize 448x448 -background black -gravity center -extent 512x512 -strip \
-    -define png:exclude-chunks=date,time "$web_icons/exemplo-maskable-512.png"
+resized 448 "$web_icons/exemplo-maskable-512.png" -background black -gravity center -extent 512x512
 echo "Icons: $icons/exemplo-{$(IFS=,; echo "${sizes[*]}")}.png, packaging/windows/exemplo.ico," \
     "$web_icons/exemplo-{192,512,maskable-512}.png"
