@@ -281,7 +281,7 @@ export class ExemploPage {
         // page's own switch gives the one asked for there.
         const wanted = languages[0].split('-')[0];
         if (engine === 'webkit' && await page.language() !== wanted)
-            await page.evaluate(`document.getElementById('language').click()`);
+            await page.switchLanguage();
         return page;
     }
 
@@ -305,6 +305,11 @@ export class ExemploPage {
     // The language the page is in, as its root element says.
     language() {
         return this.evaluate('document.documentElement.lang');
+    }
+
+    // The page's own switch to its other language, clicked.
+    switchLanguage() {
+        return this.evaluate(`document.getElementById('language').click()`);
     }
 
     async close() {

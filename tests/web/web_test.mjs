@@ -248,8 +248,8 @@ function writeServiceWorker(folder) {
     check(made.status === 0, `the service worker could not be written: ${made.stderr}`);
 }
 
-// The engines whose service workers run here.
-const workerEngines = ['chromium', 'firefox', 'webkit'];
+// The engines whose service workers run here: every one.
+const workerEngines = engines;
 
 // The manifest as Chromium reads it for installing the page, in each of the page's languages,
 // and what Chromium says would keep the page from being installed: in the profile's own context,
@@ -260,7 +260,7 @@ test('Install.ChromiumFindsTheManifestInThePagesLanguageAndNothingKeepsItFromIns
     const site = process.env.EXEMPLO_WEB_SITE;
     for (const language of ['pt', 'en']) {
         if (await page.language() !== language)
-            await page.evaluate(`document.getElementById('language').click()`);
+            await page.switchLanguage();
         const found = await page.browser.send('Page.getAppManifest');
         checkEqual([], found.errors, `the errors in the ${language} manifest`);
         checkEqual(new URL(`manifest.${language}.webmanifest`, page.url).href, found.url, 'the manifest\'s address');
@@ -471,8 +471,6 @@ const [firstButton, lastButton] = [tableButtons[0], tableButtons[tableButtons.le
 const english = ['en', [firstButton.en, lastButton.en, 'Restart'], 'The program ended, with status 1.'];
 const portuguese = ['pt', [firstButton.pt, lastButton.pt, 'Recomeçar'], 'O programa terminou, com o estado 1.'];
 
-const switchLanguage = (page) => page.evaluate(`document.getElementById('language').click()`);
-
 // The switch says again at once what the page has said, and the choice is kept for the next visit.
 for (const [name, languages, first, second, only] of [
     ['EnglishForABrowserThatPrefersItAndTheSwitchGivesPortuguese', ['en-US', 'en'], english, portuguese, engines],
@@ -484,7 +482,7 @@ for (const [name, languages, first, second, only] of [
         await checkPageLanguage(page, first[0], first[1]);
         await page.type('a');
         await page.expectLines([keyEchoLine(97)], 'a echoed');
-        await switchLanguage(page);
+        await page.switchLanguage();
         await checkPageLanguage(page, second[0], second[1]);
         // The program's lines are as it writes them, in either.
         await page.type('h');
@@ -492,11 +490,10 @@ for (const [name, languages, first, second, only] of [
         await page.type('Escape');
         await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say the program ended');
         checkEqual(second[2], await page.statusText(), 'the end in the language switched to');
-        await switchLanguage(page);
+        await page.switchLanguage();
         checkEqual(first[2], await page.statusText(), 'the end after switching back');
-        await switchLanguage(page);
-        await page.evaluate(`window.exemploMark = 1; location.reload()`);
-        await page.waitUntil(() => page.evaluate(`window.exemploMark === undefined && document.getElementById('language').textContent !== ''`).catch(() => false), 'the page anew');
+        await page.switchLanguage();
+        await page.visit();
         await checkPageLanguage(page, second[0], second[1]);
     }, { languages }, only);
 }
@@ -1320,7 +1317,7 @@ test('Console.LinesWrittenWithNoFrameBetweenStayWithinTheBoundAndAllShowAfter', 
     // What the page says of them follows its language.
     const said = () => page.evaluate(`document.getElementById('scrollback').textContent`);
     check(/^A consola guarda só as 10000 linhas mais recentes.* as \d+ anteriores/.test(await said()), `the page's word on the lines let go: ${await said()}`);
-    await page.evaluate(`document.getElementById('language').click()`);
+    await page.switchLanguage();
     check(/^The console keeps only the most recent 10000 lines .* the \d+ before them/.test(await said()), `the same in English: ${await said()}`);
 });
 
