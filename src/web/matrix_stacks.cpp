@@ -1,57 +1,34 @@
 // The matrix stacks of the web build's GL layer: each transform is the matrix that GL's
 // definition gives for glRotatef, glTranslatef, glScalef or glOrtho, computed in float and
-// multiplied onto the top of the current stack, as desktop GL does.
+// multiplied onto the top of the current stack, as desktop GL does. The stacks live in the
+// layer's state record (layer_state.h).
 #include "matrix_stacks.h"
 
 #include <cmath>
 #include <cstddef>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/em_math.h>
-#endif
+#include "layer_platform.h"
+#include "layer_state.h"
 
 namespace {
 
-// As deep as Mesa's stacks; GL asks at least 32 for the model-view and 2 for the projection.
-const int stackDepth = 32;
 const double degreesToRadians = 3.14159265358979323846 / 180.0;
 
-// Column by column: element (row, column) at [column * 4 + row], as GL keeps it.
-struct Matrix {
-    GLfloat m[16];
-};
-
-const Matrix identity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-
-struct Stack {
-    Matrix matrices[stackDepth] = {identity};
-    int top = 0;
-};
-
-Stack modelView;
-Stack projection;
-// GL's texture matrix, kept only so that calls made while it is current land where GL puts
-// them: nothing draws with it.
-Stack texture;
-Stack *current = &modelView;
-
-// An angle's sine and cosine, worked out in double and rounded to float. In the browser they
-// are JavaScript's own: the C library's would bring their tables into every download.
-struct SineAndCosine {
-    GLfloat sine;
-    GLfloat cosine;
-};
-
-SineAndCosine sineAndCosine(double radians)
+MatrixStack &stackNamed(GLenum name)
 {
-#ifdef __EMSCRIPTEN__
-    return {static_cast<GLfloat>(emscripten_math_sin(radians)), static_cast<GLfloat>(emscripten_math_cos(radians))};
-#else
-    return {static_cast<GLfloat>(std::sin(radians)), static_cast<GLfloat>(std::cos(radians))};
-#endif
+    if (name == GL_PROJECTION)
+        return webLayer.projection;
+    if (name == GL_TEXTURE)
+        return webLayer.texture;
+    return webLayer.modelView;
 }
 
-Matrix &topOf(Stack &stack)
+MatrixStack &currentStack()
+{
+    return stackNamed(webLayer.matrixMode);
+}
+
+Matrix &topOf(MatrixStack &stack)
 {
     return stack.matrices[stack.top];
 }
@@ -66,7 +43,7 @@ Matrix fromRows(GLfloat r00, GLfloat r01, GLfloat r02, GLfloat r03, GLfloat r10,
 // The top becomes top × by: the new transform applies to a vertex first.
 void multiplyTop(const Matrix &by)
 {
-    Matrix &top = topOf(*current);
+    Matrix &top = topOf(currentStack());
     const Matrix before = top;
     for (std::size_t column = 0; column < 4; ++column) {
         for (std::size_t row = 0; row < 4; ++row) {
@@ -77,11 +54,6 @@ void multiplyTop(const Matrix &by)
     }
 }
 
-Stack *stackNamed(GLenum name)
-{
-    return name == GL_PROJECTION ? &projection : &modelView;
-}
-
 }  // namespace
 
 extern "C" {
@@ -89,32 +61,35 @@ extern "C" {
 // A value that names no stack leaves the current one, as GL refuses it (GL_INVALID_ENUM).
 void exemploWebMatrixMode(GLenum mode)
 {
-    if (mode == GL_MODELVIEW || mode == GL_PROJECTION)
-        current = stackNamed(mode);
-    else if (mode == GL_TEXTURE)
-        current = &texture;
+    if (mode == GL_MODELVIEW || mode == GL_PROJECTION || mode == GL_TEXTURE)
+        webLayer.matrixMode = mode;
 }
 
 void exemploWebLoadIdentity(void)
 {
-    topOf(*current) = identity;
+    topOf(currentStack()) = identityMatrix;
 }
 
-// A push onto a full stack and a pop of its last matrix change nothing, as in GL (which
-// reports GL_STACK_OVERFLOW and GL_STACK_UNDERFLOW).
+// A push onto a full stack and a pop of its last matrix change nothing, as in GL, and are said.
 void exemploWebPushMatrix(void)
 {
-    if (current->top + 1 >= stackDepth)
+    MatrixStack &stack = currentStack();
+    if (stack.top + 1 >= matrixStackDepth) {
+        recordLayerError(LayerError::stackOverflow);
         return;
-    current->matrices[current->top + 1] = topOf(*current);
-    ++current->top;
+    }
+    stack.matrices[stack.top + 1] = topOf(stack);
+    ++stack.top;
 }
 
 void exemploWebPopMatrix(void)
 {
-    if (current->top == 0)
+    MatrixStack &stack = currentStack();
+    if (stack.top == 0) {
+        recordLayerError(LayerError::stackUnderflow);
         return;
-    --current->top;
+    }
+    --stack.top;
 }
 
 // About an axis of no length there is no rotation: the matrix stays, as Mesa leaves it.
@@ -127,7 +102,10 @@ void exemploWebRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)  // NOLIN
     x /= length;
     y /= length;
     z /= length;
-    const auto [s, c] = sineAndCosine(angle * degreesToRadians);
+    // The sine and cosine in double, rounded to float.
+    const double radians = angle * degreesToRadians;
+    const auto s = static_cast<GLfloat>(layerSine(radians));
+    const auto c = static_cast<GLfloat>(layerCosine(radians));
     const GLfloat k = 1.0f - c;
     multiplyTop(fromRows(x * x * k + c, x * y * k - z * s, x * z * k + y * s, 0,  //
                          y * x * k + z * s, y * y * k + c, y * z * k - x * s, 0,  //
@@ -162,14 +140,14 @@ void exemploWebOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble to
 
 const GLfloat *exemploWebTopMatrix(GLenum stack)
 {
-    return topOf(*stackNamed(stack)).m;
+    return topOf(stackNamed(stack)).m;
 }
 
 // Model-view first, then projection, as GL takes a vertex through them.
 void exemploWebClipPosition(GLfloat x, GLfloat y, GLfloat z, GLfloat clip[4])
 {
-    const GLfloat *m = topOf(modelView).m;
-    const GLfloat *p = topOf(projection).m;
+    const GLfloat *m = topOf(webLayer.modelView).m;
+    const GLfloat *p = topOf(webLayer.projection).m;
     GLfloat eye[4];
     for (int row = 0; row < 4; ++row)
         eye[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row];

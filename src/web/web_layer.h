@@ -5,21 +5,12 @@
 #pragma once
 
 #include "glut_api.h"
+#include "immediate_mode.h"
 #include "matrix_stacks.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-// Immediate mode, recorded and drawn at the end of each primitive (immediate_mode.cpp).
-void exemploWebBegin(GLenum mode);
-void exemploWebEnd(void);
-void exemploWebColor3fv(const GLfloat *colour);
-void exemploWebVertex3f(GLfloat x, GLfloat y, GLfloat z);
-void exemploWebVertex3fv(const GLfloat *vertex);
-void exemploWebPolygonMode(GLenum face, GLenum mode);
-void exemploWebEnable(GLenum capability);
-void exemploWebViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 
 // Keys and buttons, delivered as freeglut on X11 delivers them (web_input.cpp).
 void exemploWebKeyboardFunc(void (*handler)(unsigned char key, int x, int y));
@@ -30,6 +21,7 @@ void exemploWebMouseFunc(void (*handler)(int button, int state, int x, int y));
 }
 #endif
 
+// Immediate mode, recorded and drawn at the end of each primitive (immediate_mode.cpp).
 #define glBegin exemploWebBegin
 #define glEnd exemploWebEnd
 #define glColor3fv exemploWebColor3fv

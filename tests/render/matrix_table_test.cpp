@@ -20,6 +20,7 @@
 #include "render/frame.h"
 #include "render/projection.h"
 #include "scene/scene_state.h"
+#include "web/layer_state.h"
 #include "web/matrix_stacks.h"
 
 namespace {
@@ -191,16 +192,9 @@ protected:
         context = OSMesaCreateContextExt(OSMESA_RGBA, 0, 0, 0, nullptr);
         ASSERT_NE(context, nullptr) << "OSMesa gave no context";
         ASSERT_TRUE(OSMesaMakeCurrent(context, pixel, GL_UNSIGNED_BYTE, 1, 1));
-        // Both start from identities on empty stacks, with the model-view stack current: the
-        // layer's stacks live as long as the process, whatever ran before.
-        // clang-format off
-        const std::vector<Step> fresh = joined({{mode(GL_PROJECTION)}, repeated({pop}, 40), {identity},
-                                                {mode(GL_MODELVIEW)}, repeated({pop}, 40), {identity}});
-        // clang-format on
-        for (const Step &step : fresh) {
-            apply(mesa, step);
-            apply(layer, step);
-        }
+        // Both start from identities on empty stacks, with the model-view stack current: Mesa's
+        // context is new, and the layer is put back as it was at the start.
+        resetWebLayer();
     }
 
     void TearDown() override
@@ -264,9 +258,8 @@ protected:
         glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
         EXPECT_EQ(matrixMode, GL_MODELVIEW);
         EXPECT_EQ(depth, 1);
-        const GLfloat identityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         for (int i = 0; i < 16; ++i)
-            EXPECT_EQ(modelView[i], identityMatrix[i])
+            EXPECT_EQ(modelView[i], identityMatrix.m[i])
                 << "model-view at the end, row " << i % 4 << ", column " << i / 4;
     }
 };
