@@ -1,7 +1,7 @@
 // The page's side of the web build, an Emscripten JavaScript library (linked with --js-library,
-// src/web/CMakeLists.txt): the listeners that hand the program its keys and buttons, and the
-// console's lines (src/console/console_web.cpp). Its
-// functions run in the program's module, where Module and the program's own exported
+// src/web/CMakeLists.txt): the listeners that hand the program its keys and buttons, through
+// the translation in key_translation.js, and the console's lines (src/console/console_web.cpp).
+// Its functions run in the program's module, where Module and the program's own exported
 // functions (_exemploWebKey and the others, src/web/web_input.cpp) are.
 mergeInto(LibraryManager.library, {
     // Emscripten's GLUT differs from freeglut here (BackSpace, Delete, Ctrl+letter, the right-hand
@@ -38,86 +38,24 @@ mergeInto(LibraryManager.library, {
                 y : Math.floor((event.clientY - box.top) * canvas.height / box.height)
             };
         }
-        var specials = {
-            ArrowLeft : 100, ArrowUp : 101, ArrowRight : 102, ArrowDown : 103, PageUp : 104, PageDown : 105,
-            Home : 106, End : 107, Insert : 108, NumLock : 109, Clear : 110
-        };
-        var modifiers = {Shift : 112, Control : 114, Alt : 116, Meta : 118};
-        var namedBytes = {Enter : 13, Tab : 9, Backspace : 8, Delete : 127, Escape : 27};
-        function has(table, key) { return Object.prototype.hasOwnProperty.call(table, key); }
-        var keypad = 3;  // KeyboardEvent.DOM_KEY_LOCATION_NUMPAD
-        function specialCode(event) {
-            var key = event.key;
-            // The keypad's Delete (NumLock off) is a special key on X; the other Delete is a byte.
-            if (key === 'Delete' && event.location === keypad)
-                return 111;
-            var functionKey = /^F([1-9]|1[0-2])$/.exec(key);
-            if (functionKey)
-                return Number(functionKey[1]);
-            if (has(specials, key))
-                return specials[key];
-            // The right-hand key of a pair has the next code.
-            if (has(modifiers, key))
-                return modifiers[key] + (event.location === 2 ? 1 : 0);
-            return null;
-        }
-        // As X's XLookupString: the character's Latin-1 byte, with Control applied as X applies it.
-        // A character that comes with Ctrl and Alt both held is AltGr's, as browsers on Windows
-        // report AltGr: [ on a Portuguese keyboard is AltGr+8. Control is never applied to it,
-        // which X would, so a real Ctrl+Alt+[ is [ here, not ESC.
-        function characterByte(event) {
-            var key = event.key;
-            if (has(namedBytes, key))
-                return namedBytes[key];
-            if (Array.from(key).length !== 1)
-                return null;
-            var c = key.codePointAt(0);
-            if (c > 255)
-                return null;
-            if (event.ctrlKey && !event.altKey) {
-                if ((c >= 64 && c < 127) || c === 32)
-                    c &= 31;
-                else if (c === 50)
-                    c = 0;
-                else if (c >= 51 && c <= 55)
-                    c -= 24;
-                else if (c === 56)
-                    c = 127;
-                else if (c === 47)
-                    c = 31;
-            }
-            return c;
-        }
-        // A composed letter, or text a phone's keyboard sends: each character with a Latin-1
-        // byte, as if typed (others have none, as on X). The element is emptied after each.
+        var translation = exemploKeyTranslation;
+        // A composed letter, or text a phone's keyboard sends, character by character as if typed.
         function deliverText(text) {
-            Array.from(text).forEach(function(character) {
-                var c = character.codePointAt(0);
-                if (c <= 255)
-                    deliver(function() { _exemploWebKey(c, pointer.x, pointer.y); });
+            translation.textBytes(text).forEach(function(c) {
+                deliver(function() { _exemploWebKey(c, pointer.x, pointer.y); });
             });
         }
         keys.addEventListener('keydown', function(event) {
-            // X does not repeat a held modifier. While the browser's input method composes (a
-            // dead key, then its letter), the keys are its own: what it composes comes at the
-            // composition's end. A dead key where the browser composes nothing gives nothing.
-            if (Module['exemploEnded'] || (event.repeat && has(modifiers, event.key)))
+            if (Module['exemploEnded'])
                 return;
-            if (event.isComposing || event.keyCode === 229 || event.key === 'Dead')
-                return;
-            // Shift+Tab gives X no byte (ISO_Left_Tab): here it is the keyboard's way out of the
-            // picture, to the buttons, and the browser moves the focus.
-            if (event.key === 'Tab' && event.shiftKey)
-                return;
-            var special = specialCode(event);
-            var byte = special === null ? characterByte(event) : null;
-            if (special === null && byte === null)
+            var handed = translation.keyDown(event);
+            if (handed === null)
                 return;
             event.preventDefault();
-            if (special !== null)
-                deliver(function() { _exemploWebSpecial(special, pointer.x, pointer.y); });
+            if (handed.special !== undefined)
+                deliver(function() { _exemploWebSpecial(handed.special, pointer.x, pointer.y); });
             else
-                deliver(function() { _exemploWebKey(byte, pointer.x, pointer.y); });
+                deliver(function() { _exemploWebKey(handed.byte, pointer.x, pointer.y); });
         });
         keys.addEventListener('compositionend', function(event) {
             if (event.data)
@@ -136,9 +74,6 @@ mergeInto(LibraryManager.library, {
             if (event.key === 'Alt')
                 event.preventDefault();
         });
-        // DOM numbers the buttons left 0, middle 1, right 2, back 3, forward 4; X numbers back
-        // and forward 8 and 9, which GLUT passes on one lower.
-        function glutButton(domButton) { return domButton <= 2 ? domButton : domButton + 4; }
         canvas.addEventListener('mousemove', function(event) { pointer = place(event); });
         canvas.addEventListener('mousedown', function(event) {
             if (Module['exemploEnded'])
@@ -147,7 +82,7 @@ mergeInto(LibraryManager.library, {
             focusKeys();
             pointer = place(event);
             pressedHere[event.button] = true;
-            deliver(function() { _exemploWebMouse(glutButton(event.button), 0, pointer.x, pointer.y); });
+            deliver(function() { _exemploWebMouse(translation.glutButton(event.button), 0, pointer.x, pointer.y); });
         });
         // A release belongs to the window where the button went down, wherever the pointer is.
         window.addEventListener('mouseup', function(event) {
@@ -156,15 +91,15 @@ mergeInto(LibraryManager.library, {
             delete pressedHere[event.button];
             event.preventDefault();
             pointer = place(event);
-            deliver(function() { _exemploWebMouse(glutButton(event.button), 1, pointer.x, pointer.y); });
+            deliver(function() { _exemploWebMouse(translation.glutButton(event.button), 1, pointer.x, pointer.y); });
         }, true);
-        // One notch, one click of a wheel button: up 3, down 4, left 5, right 6.
+        // One notch, one click of a wheel button.
         canvas.addEventListener('wheel', function(event) {
             if (Module['exemploEnded'])
                 return;
             event.preventDefault();
-            var button = event.deltaY < 0 ? 3 : event.deltaY > 0 ? 4 : event.deltaX < 0 ? 5 : event.deltaX > 0 ? 6 : -1;
-            if (button < 0)
+            var button = translation.wheelButton(event.deltaX, event.deltaY);
+            if (button === null)
                 return;
             pointer = place(event);
             deliver(function() {

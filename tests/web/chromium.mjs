@@ -23,7 +23,7 @@ const letterKeys = Object.fromEntries([...'abcdefghijklmnopqrstuvwxyz'].flatMap(
 ]));
 const digitKeys = Object.fromEntries([...'0123456789'].map((d) => [d, { key: d, code: `Digit${d}`, keyCode: d.charCodeAt(0) }]));
 const functionKeys = Object.fromEntries([...Array(12).keys()].map((i) => [`F${i + 1}`, { key: `F${i + 1}`, code: `F${i + 1}`, keyCode: 112 + i }]));
-const domKeys = {
+export const domKeys = {
     ...letterKeys, ...digitKeys, ...functionKeys,
     plus: { key: '+', code: 'Equal', keyCode: 187, shift: true },
     minus: { key: '-', code: 'Minus', keyCode: 189 },
