@@ -3,7 +3,9 @@
 // console_windows.cpp or console_web.cpp, whichever the build takes.
 #include "console/console.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "console/console_platform.h"
 
@@ -29,6 +31,27 @@ void configureConsole()
     // is written, setvbuf does not fail.
     static_cast<void>(std::setvbuf(stdout, nullptr, lineBufferingMode(), BUFSIZ));
     chooseConsoleEncoding();
+}
+
+void printToConsole(const char *format, ...)
+{
+    // The program's lines are short; a longer one is measured and formatted again.
+    char line[128];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof line) {
+        writeConsoleText(std::string_view(line, static_cast<std::size_t>(length)));
+    } else if (length >= 0) {
+        std::string longer(static_cast<std::size_t>(length) + 1, '\0');
+        static_cast<void>(std::vsnprintf(longer.data(), longer.size(), format, again));
+        longer.pop_back();
+        writeConsoleText(longer);
+    }
+    va_end(again);
 }
 
 void printHelp()

@@ -15,8 +15,15 @@ void openClosedStandardStreams();
 // Windows-1252 when output is redirected; in the web page UTF-8.
 void configureConsole();
 
-// Writes Windows-1252 text (the help's lines, a key's echo) to standard output in the
-// console's encoding.
+// Every line the program writes goes through here. Writes Windows-1252 text (the help's lines,
+// a key's echo) to standard output in the console's encoding.
 void writeConsoleText(std::string_view windows1252Text);
+
+// Formats as printf does (the program's locale is "C": numbers keep their decimal point) and
+// writes the text as writeConsoleText does.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+void printToConsole(const char *format, ...);
 
 void printHelp();

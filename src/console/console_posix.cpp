@@ -101,7 +101,7 @@ void chooseConsoleEncoding()
 void writeConsoleText(std::string_view windows1252Text)
 {
     const std::string bytes = encodeText(windows1252Text, consoleEncoding, inTerminalCharset);
-    // A console that takes no more (a pipe closed at its other end) loses the text, as it
-    // loses printf's lines; the program goes on as before.
+    // A console that takes no more (a pipe closed at its other end) loses the text; the program
+    // goes on as before.
     static_cast<void>(std::fwrite(bytes.data(), 1, bytes.size(), stdout));
 }

@@ -1,5 +1,5 @@
 // The console in the web build: the page's console, which decodes every line the program
-// writes as UTF-8. The help and the key echoes reach it through the page's own writer
+// writes as UTF-8. Every line reaches it through the page's own writer
 // (src/web/web_library.js), which keeps a NUL within its line.
 #include <cstdio>
 #include <string>
@@ -25,7 +25,5 @@ void chooseConsoleEncoding() {}
 void writeConsoleText(std::string_view windows1252Text)
 {
     const std::string bytes = encodeText(windows1252Text, ConsoleEncoding::utf8);
-    // The lines printf has written go first.
-    static_cast<void>(std::fflush(stdout));
     exemploWebWriteLines(bytes.data(), static_cast<int>(bytes.size()));
 }

@@ -53,12 +53,10 @@ void writeConsoleText(std::string_view windows1252Text)
 {
     if (!textGoesToConsole) {
         const std::string bytes = encodeText(windows1252Text, consoleEncoding);
-        // A pipe closed at its other end loses the text, as it loses printf's lines.
+        // A pipe closed at its other end loses the text; the program goes on as before.
         static_cast<void>(std::fwrite(bytes.data(), 1, bytes.size(), stdout));
         return;
     }
-    // Straight to the console, so whatever printf has buffered must go first.
-    static_cast<void>(std::fflush(stdout));
     const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD written = 0;
     if (consoleEncoding == ConsoleEncoding::wideCharacters) {

@@ -2,7 +2,6 @@
 // once, then echoes the key; ESC alone leaves without a word.
 #include "input/keyboard.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -98,5 +97,5 @@ void specialKey(int key, int /*x*/, int /*y*/)
     default:
         break;
     }
-    std::printf("Carregou na tecla especial %d\n", key);
+    printToConsole("Carregou na tecla especial %d\n", key);
 }

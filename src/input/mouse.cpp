@@ -2,8 +2,7 @@
 // and redraws it, so no redraw is asked for here.
 #include "input/mouse.h"
 
-#include <cstdio>
-
+#include "console/console.h"
 #include "glut_api.h"
 #include "scene/scene_state.h"
 
@@ -21,5 +20,5 @@ void mouse(int button, int state, int x, int y)
             sceneState.rotating = !sceneState.rotating;
         sceneState.rotationAxis = axis;
     }
-    std::printf("Mouse button:%d state:%d coord:%d %d\n", button, state, x, y);
+    printToConsole("Mouse button:%d state:%d coord:%d %d\n", button, state, x, y);
 }

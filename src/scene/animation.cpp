@@ -2,8 +2,7 @@
 // turning points fall on the same ticks on every platform.
 #include "scene/animation.h"
 
-#include <cstdio>
-
+#include "console/console.h"
 #include "glut_api.h"
 #include "scene/scene_state.h"
 
@@ -27,7 +26,7 @@ static void advanceRotation()
 
 static void moveSmallCubesInward()
 {
-    std::printf("%f\n", static_cast<double>(sceneState.smallCubeOffset));
+    printToConsole("%f\n", static_cast<double>(sceneState.smallCubeOffset));
     sceneState.smallCubeOffset = sumAsFloat(sceneState.smallCubeOffset, -static_cast<double>(sceneState.offsetStep));
     sceneState.smallCubeSpin = sumAsFloat(sceneState.smallCubeSpin, -static_cast<double>(sceneState.angleStep));
     if (sceneState.smallCubeSpin < noTurn)
@@ -39,7 +38,7 @@ static void moveSmallCubesInward()
 
 static void moveSmallCubesOutward()
 {
-    std::printf("###%f\n", static_cast<double>(sceneState.smallCubeOffset));
+    printToConsole("###%f\n", static_cast<double>(sceneState.smallCubeOffset));
     sceneState.smallCubeOffset = sumAsFloat(sceneState.offsetStep, sceneState.smallCubeOffset);
     if (sceneState.smallCubeOffset >= outerTurningPoint)
         sceneState.smallCubesInward = true;
