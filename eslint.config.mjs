@@ -1,9 +1,8 @@
 // The JavaScript linter's configuration (ESLint, pinned in package.json, run by
 // scripts/check.sh): its recommended rules on the page's code (the program's libraries of
-// listeners and of the GL layer, the key translation and the page's own script), the browser
+// listeners and of the GL layer, the key translation and the page's script), the browser
 // tests, the benchmarks and the site's server.
 import js from '@eslint/js';
-import html from 'eslint-plugin-html';
 import globals from 'globals';
 
 export default [
@@ -53,9 +52,8 @@ export default [
         languageOptions: { ecmaVersion: 2020, sourceType: 'script', globals: { module: 'writable' } },
     },
     {
-        // The page's own script, within index.html.
-        files: ['src/web/index.html'],
-        plugins: { html },
+        // The page's own script.
+        files: ['src/web/page.js'],
         languageOptions: { ecmaVersion: 2020, sourceType: 'script', globals: { ...globals.browser, Module: 'writable' } },
     },
     {

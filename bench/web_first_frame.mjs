@@ -32,7 +32,7 @@ const programFiles = ['exemplo.js', 'exemplo.wasm'];
 const settleMs = 1000;
 
 function sizesOf(folder) {
-    const files = ['index.html', ...programFiles].filter((file) => existsSync(join(folder, file))).map((file) => {
+    const files = ['index.html', 'page.js', 'page.css', ...programFiles].filter((file) => existsSync(join(folder, file))).map((file) => {
         const bytes = readFileSync(join(folder, file));
         return { file, raw: bytes.length, gzipped: gzipSync(bytes, { level: 9 }).length };
     });
@@ -188,7 +188,7 @@ console.log(`|---|${sites.map(() => '---').join('|')}|`);
 row('The program gzipped, KiB', (s) => `${kib(s.sizes.programGzipped)} (${s.sizes.program.map((f) => `${f.file} ${kib(f.gzipped)}`).join(' + ')})`);
 row(`The program gzipped, against the ${sites[0].name[0].toLowerCase() + sites[0].name.slice(1)}'s`, (s) => `${(s.sizes.programGzipped / baseline).toFixed(2)}×`);
 row('exemplo.js raw, KiB', (s) => kib(s.sizes.jsRaw));
-row('The whole site gzipped, with index.html, KiB', (s) => kib(s.sizes.siteGzipped));
+row('The whole site gzipped, with the page (index.html, page.js, page.css), KiB', (s) => kib(s.sizes.siteGzipped));
 row("Transferred at load from the project's server as Chromium asks, heads included, KiB", (s) => transferCell(s, 'bytes'));
 row('The same files asked for without compression, KiB', (s) => transferCell(s, 'plain'));
 for (const [kind, title] of [['fresh', `a fresh browser, median of ${loads} [smallest–largest]`],

@@ -100,7 +100,7 @@ shell_scripts() {
 
 javascript() {
     npm ci --no-audit --no-fund --loglevel=error >/dev/null &&
-        npx --no-install eslint . src/web/index.html
+        npx --no-install eslint .
 }
 
 # The controls' one table (docs/controls.md) against the README's, the manual page's and the

@@ -108,8 +108,8 @@ function places(controls) {
         },
         { file: 'packaging/unix/exemplo.6.in', part: 'manual', lines: () => controls.flatMap(manualControl) },
         { file: 'src/web/index.html', part: 'buttons', lines: (indent) => pageButtons(controls, indent) },
-        { file: 'src/web/index.html', part: 'pt', lines: (indent) => pageWords(controls, 'pt', indent) },
-        { file: 'src/web/index.html', part: 'en', lines: (indent) => pageWords(controls, 'en', indent) },
+        { file: 'src/web/page.js', part: 'pt', lines: (indent) => pageWords(controls, 'pt', indent) },
+        { file: 'src/web/page.js', part: 'en', lines: (indent) => pageWords(controls, 'en', indent) },
     ];
 }
 

@@ -76,6 +76,26 @@ function hostAllowed(host, port) {
     return host !== undefined && names.includes(host.toLowerCase());
 }
 
+// The site's Content-Security-Policy, as its index.html gives it in a meta element, sent with
+// every answer too: the service worker, a script of its own, keeps to it only so, and the
+// policy then has one place. None where the page gives none.
+const policyElement = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/;
+async function sitePolicy(root) {
+    const page = join(root, 'index.html');
+    try {
+        const details = await stat(page);
+        const known = kept.get(`${page}\0policy`);
+        const tag = `${details.size}-${details.mtimeMs}`;
+        if (known && known.tag === tag)
+            return known.body;
+        const policy = ((await readFile(page, 'utf8')).match(policyElement) || [])[1] ?? null;
+        kept.set(`${page}\0policy`, { tag, body: policy });
+        return policy;
+    } catch {
+        return null;
+    }
+}
+
 function acceptsEncoding(header, name) {
     return (header || '').split(',').some((part) => {
         const [coding, ...parameters] = part.trim().toLowerCase().split(';').map((s) => s.trim());
@@ -143,7 +163,9 @@ export function serveSite(directory, port = 0) {
         // forward buttons find the page as it was. No Service-Worker-Allowed: a worker's scope
         // is its own folder or within it, never wider.
         const tag = `"${details.size.toString(16)}-${Math.floor(details.mtimeMs).toString(16)}${encoding ? '-' + encoding : ''}"`;
+        const policy = await sitePolicy(root);
         const headers = {
+            ...(policy ? { 'Content-Security-Policy': policy } : {}),
             'Content-Type': types[extension] || 'application/octet-stream',
             'Cache-Control': 'no-cache',
             ETag: tag,

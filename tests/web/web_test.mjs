@@ -124,7 +124,8 @@ test('Page.OpenedFromDiskStartsWithTheHelpAndTheFirstFrame', async (page) => {
 test('Page.FromDiskWhereTheBrowserRefusesTheProgramSaysWhatToDoWithTheButtonsOff', async (page) => {
     const folder = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-refused.'));
     try {
-        copyFileSync(join(process.env.EXEMPLO_WEB_SITE, 'index.html'), join(folder, 'index.html'));
+        for (const file of ['index.html', 'page.js', 'page.css'])
+            copyFileSync(join(process.env.EXEMPLO_WEB_SITE, file), join(folder, file));
         writeFileSync(join(folder, 'exemplo.js'), "fetch('exemplo.wasm').then((response) => response.arrayBuffer());\n");
         writeFileSync(join(folder, 'exemplo.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
         await page.browser.navigate(pathToFileURL(join(folder, 'index.html')).href);
@@ -343,9 +344,11 @@ test('Offline.VisitedOnceThePageOpensWithoutTheServerAndDrawsTheFirstFrame', asy
     await workerInCharge(page, 'the service worker');
     const site = process.env.EXEMPLO_WEB_SITE;
     const other = page.url.replace('127.0.0.1', 'localhost');
-    // Of the other origin, a file it has not: its files it keeps to itself (Cross-Origin-Resource-Policy).
-    await page.evaluate(`Promise.all([fetch('nothing-here.js'), fetch('index.html?another=1'),
-        fetch(${JSON.stringify(other + 'nothing-here.png')}, { mode: 'no-cors' })])`);
+    await page.evaluate(`Promise.all([fetch('nothing-here.js'), fetch('index.html?another=1')])`);
+    // Another origin's file the page may not even ask for: its policy refuses it.
+    checkEqual('refused', await page.evaluate(`fetch(${JSON.stringify(other + 'nothing-here.png')}, { mode: 'no-cors' })
+        .then(() => 'fetched', () => 'refused')`), 'another origin\'s file asked for');
+    await forgetTheCasesOwnRefusals(page, 1);
     checkEqual(expectedCache(page.url, site), await keptCaches(page), 'the caches, once the worker is in charge');
     page.served.server.close();
     page.served.server.closeAllConnections();
@@ -1383,6 +1386,68 @@ test('Page.SaysPlainlyWhenTheWebGLContextIsLostStopsThereAndStartsAgain', async 
     await page.started();
 });
 
+// ---- the page's Content-Security-Policy ----
+
+// What the browser's console says the policy refused, where the engine's protocol shows it.
+function policyViolations(page) {
+    return (page.browser.consoleErrors || []).filter((line) => /Content.Security.Policy/i.test(line));
+}
+
+// Where the engine's protocol shows the console, waits for the browser to report `count` of the
+// policy's refusals that a case provoked, then forgets them, and what else the console said
+// meanwhile (a file the case asked for that is not there), as the case's own.
+async function forgetTheCasesOwnRefusals(page, count) {
+    if (!page.browser.consoleErrors)
+        return;
+    await page.waitUntil(() => policyViolations(page).length >= count, 'the browser to report what the policy refused');
+    page.browser.consoleErrors.length = 0;
+    page.errors.splice(0, page.errors.length, ...page.errors.filter((line) => !/Content.Security.Policy/i.test(line)));
+}
+
+// Code the policy must refuse: a string run as code, a script written into the page, and a
+// handler written as an attribute. Each sets a mark where it runs. Tried from a timer of the
+// page's own: the drivers' protocols run their own code past the policy.
+const refusedByThePolicy = `new Promise((done) => setTimeout(() => {
+    const ran = [];
+    try {
+        eval('window.exemploRan = true');
+        ran.push('eval');
+    } catch {
+        // Refused.
+    }
+    const script = document.createElement('script');
+    script.textContent = 'window.exemploInline = true';
+    document.body.appendChild(script);
+    if (window.exemploInline)
+        ran.push('an inline script');
+    const image = document.createElement('img');
+    image.setAttribute('onerror', 'window.exemploHandler = true');
+    image.src = 'no-such-image.png';
+    document.body.appendChild(image);
+    setTimeout(() => done(window.exemploHandler ? [...ran, 'a handler attribute'] : ran), 200);
+}, 0))`;
+
+for (const [where, screen] of [['Served', {}], ['FromDisk', { fromDisk: true }]]) {
+    test(`Policy.HoldsTheWholeRun${where}AndRefusesCodeWrittenIntoThePage`, async (page) => {
+        await page.started();
+        await page.type('p');
+        await page.expectLines([keyEchoLine(112)], 'p echoed');
+        await page.takeLines(3);
+        await page.type('F3');
+        await page.waitUntil(async () => (await page.allLines()).slice(page.cursor).includes(specialEchoLine(3)), 'F3 echoed');
+        checkEqual([], await page.evaluate(refusedByThePolicy), 'code the policy let run');
+        // Chromium says nothing of eval refused from disk; the image asked for is not there.
+        await forgetTheCasesOwnRefusals(page, 2);
+        if (where === 'Served') {
+            const policy = (await page.evaluate(`document.querySelector('meta[http-equiv="Content-Security-Policy"]').content`));
+            for (const file of ['', 'page.js', 'exemplo.js', 'service-worker.js']) {
+                const answer = await fetch(new URL(file, page.url));
+                checkEqual(policy, answer.headers.get('content-security-policy'), `the policy the server sends with /${file}`);
+            }
+        }
+    }, screen);
+}
+
 // ---- the GL layer's errors ----
 
 // WebGL given a fragment shader it cannot build, as a driver might refuse one.
@@ -1432,6 +1497,7 @@ async function run(engine, name, say, browsers = null) {
         await found.body(page);
         const thrown = page.errors.filter((e) => !/ExitStatus/.test(e));
         checkEqual([], thrown, 'errors thrown in the page');
+        checkEqual([], policyViolations(page), 'what the page\'s policy refused, in the browser\'s console');
     } catch (error) {
         status = 1;
         say('error', error instanceof Failure ? `FAILED: ${error.message}` : error.stack);

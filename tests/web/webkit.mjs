@@ -117,18 +117,26 @@ export class Browser extends XBrowser {
     }
 
     async evaluate(expression) {
+        // The page's policy refuses eval, which WebDriver's own script is spared: the expression
+        // becomes that script's code. An expression gives its value; statements give none.
+        let code = `return await (${expression}\n);`;
+        try {
+            new Function(`return async () => (${expression}\n);`);
+        } catch {
+            code = `${expression}\n;`;
+        }
         // Given back as JSON text, so that the value is what JSON makes of it, as elsewhere;
         // a thrown value is caught here so that its own message reaches the caller.
         const answer = await this.request('POST', `${this.session}/execute/sync`, {
             script: `return (async () => {
                 try {
-                    const value = await (0, eval)(arguments[0]);
+                    const value = await (async () => { ${code} })();
                     return { json: value === undefined ? undefined : JSON.stringify(value) };
                 } catch (error) {
                     return { thrown: String(error && error.stack ? error + '\\n' + error.stack : error) };
                 }
             })();`,
-            args: [expression],
+            args: [],
         });
         if (answer.thrown !== undefined)
             throw new Error(`${expression}: ${answer.thrown}`);
