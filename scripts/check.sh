@@ -62,7 +62,7 @@ tidy() {
     while IFS= read -r -d '' file; do
         case $file in
         src/console/console_windows.cpp) windows+=("$file") ;;
-        src/console/console_web.cpp | src/web/immediate_mode.cpp | src/web/web_input.cpp | src/web/web_exit.cpp) web+=("$file") ;;
+        src/console/console_web.cpp | src/web/layer_platform_web.cpp | src/web/web_input.cpp | src/web/web_exit.cpp) web+=("$file") ;;
         *) native+=("$file") ;;
         esac
     done < <(tracked 'src/*.cpp')

@@ -33,7 +33,8 @@ void configureConsole()
     chooseConsoleEncoding();
 }
 
-void printToConsole(const char *format, ...)
+// printf's own form, so that the compiler checks each format against its values (console.h).
+void printToConsole(const char *format, ...)  // NOLINT(cert-dcl50-cpp)
 {
     // The program's lines are short; a longer one is measured and formatted again.
     char line[128];

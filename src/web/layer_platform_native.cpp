@@ -40,5 +40,6 @@ bool layerObjectBuilt(BuiltObject kind, GLuint object, char *log, int room)
 
 void sayLayerError(const char *message, const char *detail)
 {
-    std::fprintf(stderr, "Exemplo's GL layer: %s. %s\n", message, detail);
+    // Standard error closed loses the line; the layer goes on as before.
+    static_cast<void>(std::fprintf(stderr, "Exemplo's GL layer: %s. %s\n", message, detail));
 }

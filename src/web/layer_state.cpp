@@ -6,7 +6,7 @@
 
 #include "layer_platform.h"
 
-WebLayer webLayer;
+constinit WebLayer webLayer;
 
 namespace {
 

@@ -79,7 +79,7 @@ struct WebLayer {
     bool errorSeen[layerErrorKinds] = {};
 };
 
-extern WebLayer webLayer;
+extern constinit WebLayer webLayer;
 
 // Everything as at the start, the vertex lists' memory given back. The GL objects are forgotten,
 // not deleted: a new context (the render suite's) has none of them.

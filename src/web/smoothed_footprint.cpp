@@ -166,6 +166,8 @@ std::size_t lineCount(SmoothedShape shape, std::size_t count)
 
 }  // namespace
 
+// glViewport's own parameters.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 MesaViewport mesaViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     const auto w = static_cast<GLfloat>(width);
