@@ -3,9 +3,10 @@
 // console_windows.cpp or console_web.cpp, whichever the build takes.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
-#include <string>
 
 #include "console/console_platform.h"
 
@@ -36,23 +37,14 @@ void configureConsole()
 // printf's own form, so that the compiler checks each format against its values (console.h).
 void printToConsole(const char *format, ...)  // NOLINT(cert-dcl50-cpp)
 {
-    // The program's lines are short; a longer one is measured and formatted again.
+    // The program's lines are short; one longer than this keeps what fits.
     char line[128];
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    if (length >= 0 && static_cast<std::size_t>(length) < sizeof line) {
-        writeConsoleText(std::string_view(line, static_cast<std::size_t>(length)));
-    } else if (length >= 0) {
-        std::string longer(static_cast<std::size_t>(length) + 1, '\0');
-        static_cast<void>(std::vsnprintf(longer.data(), longer.size(), format, again));
-        longer.pop_back();
-        writeConsoleText(longer);
-    }
-    va_end(again);
+    std::va_list values;
+    va_start(values, format);
+    const int length = formatConsoleLine(line, sizeof line, format, values);
+    va_end(values);
+    if (length > 0)
+        writeConsoleText(std::string_view(line, std::min(static_cast<std::size_t>(length), sizeof line - 1)));
 }
 
 void printHelp()

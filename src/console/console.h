@@ -19,8 +19,8 @@ void configureConsole();
 // a key's echo) to standard output in the console's encoding.
 void writeConsoleText(std::string_view windows1252Text);
 
-// Formats as printf does (the program's locale is "C": numbers keep their decimal point) and
-// writes the text as writeConsoleText does.
+// Formats a line as printf does (the program's locale is "C": numbers keep their decimal point)
+// and writes it as writeConsoleText does.
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif

@@ -88,6 +88,11 @@ static std::optional<std::string> inTerminalCharset(char32_t character)
     return std::string(bytes, sizeof bytes - toLeft);
 }
 
+int formatConsoleLine(char *line, std::size_t size, const char *format, std::va_list values)
+{
+    return std::vsnprintf(line, size, format, values);
+}
+
 int lineBufferingMode()
 {
     return _IOLBF;

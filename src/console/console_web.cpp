@@ -10,9 +10,19 @@
 
 extern "C" void exemploWebWriteLines(const char *bytes, int length);
 
+// Emscripten's C library formats without long double here, as its printf does for a call whose
+// values have none: the program formats ints and doubles alone, and its download is a kilobyte
+// smaller than with the general vsnprintf.
+extern "C" int __small_vsnprintf(char *line, std::size_t size, const char *format, std::va_list values);  // NOLINT
+
 void openClosedStandardStreams()
 {
     // The page's console is no file descriptor that anything else could take.
+}
+
+int formatConsoleLine(char *line, std::size_t size, const char *format, std::va_list values)
+{
+    return __small_vsnprintf(line, size, format, values);
 }
 
 int lineBufferingMode()

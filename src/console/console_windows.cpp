@@ -23,6 +23,11 @@ void openClosedStandardStreams()
 
 // Windows' C library has no line buffering (_IOLBF buffers fully there), so standard
 // output goes unbuffered: every line still reaches a pipe as soon as it is written.
+int formatConsoleLine(char *line, std::size_t size, const char *format, std::va_list values)
+{
+    return std::vsnprintf(line, size, format, values);
+}
+
 int lineBufferingMode()
 {
     return _IONBF;
