@@ -5,7 +5,6 @@
 #include <GL/osmesa.h>
 #include <sys/resource.h>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,14 +23,6 @@ namespace {
 bool seen(LayerError error)
 {
     return webLayer.errorSeen[static_cast<std::size_t>(error)];
-}
-
-int occurrences(const std::string &text, const std::string &part)
-{
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 struct ErrorCase {
@@ -244,8 +235,8 @@ TEST_F(LayerMemory, MemoryNotHadIsSaidOnceAndWhatWasKeptIsDrawn)
     GTEST_SKIP() << "AddressSanitizer cannot run with its address space capped";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string said = "Exemplo's GL layer: out of memory (GL_OUT_OF_MEMORY): vertices left out. \n";
+    // Standard error holds the one line and nothing more.
     EXPECT_EXIT(recordUntilMemoryRunsOut(), ::testing::ExitedWithCode(0),
-                ::testing::Truly([&](const std::string &stderrText) { return occurrences(stderrText, said) == 1; }));
+                "^Exemplo's GL layer: out of memory \\(GL_OUT_OF_MEMORY\\): vertices left out\\. \n$");
 #endif
 }
