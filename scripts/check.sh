@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The check to run before each commit, and the first step of CI (.ci/run): the formatter,
 # clang-tidy, shellcheck and ESLint on the tracked sources, the controls' copies against their
-# table, then a build with warnings as errors and the unit and render suites. A few minutes on
-# a 2-core machine. What a tool finds is printed as FILE:LINE: and the check fails at the end,
-# after every step has run.
+# table, then a release build of all of it with warnings as errors and the unit and render
+# suites. A few minutes on a 2-core machine. What a tool finds is printed as FILE:LINE: and the
+# check fails at the end, after every step has run.
 #   check.sh    installs what it needs first (install-deps.sh check), then checks
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,11 +37,12 @@ formatting() {
 }
 
 # Without precompiled headers: clang-tidy reads this build's compile commands, and cannot read
-# the one GCC makes for the tests (clang takes it for its own, and fails).
+# the one GCC makes for the tests (clang takes it for its own, and fails). Built for release, as
+# the packages are: some of the compiler's warnings come only from an optimizing build.
 configure() {
     mkdir -p "$build"
     cmake -S . -B "$build" -DEXEMPLO_BUILD_TESTS=ON -DEXEMPLO_REQUIRE_ALL_TESTS=ON -DEXEMPLO_WARNINGS_AS_ERRORS=ON \
-        -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
         >"$build/check-configure.log" 2>&1 ||
         { cat "$build/check-configure.log"; return 1; }
 }
@@ -66,7 +67,9 @@ tidy() {
         *) native+=("$file") ;;
         esac
     done < <(tracked 'src/*.cpp')
-    printf '%s\0' "${native[@]}" | xargs -0 -n 1 -P "$jobs" clang-tidy-19 --quiet -p "$build" 2> >(without_noise >&2) || ok=1
+    # The compile commands are GCC's, with options of GCC's own that clang does not know.
+    printf '%s\0' "${native[@]}" | xargs -0 -n 1 -P "$jobs" clang-tidy-19 --quiet -p "$build" \
+        --extra-arg=-Wno-unknown-warning-option 2> >(without_noise >&2) || ok=1
     if [ -d /usr/x86_64-w64-mingw32/include ]; then
         # shellcheck disable=SC2086 # the warnings, one word each
         clang-tidy-19 --quiet "${windows[@]}" -- --target=x86_64-w64-mingw32 -std=c++20 -Isrc $warnings \
@@ -109,11 +112,11 @@ controls() {
     node scripts/controls.mjs
 }
 
-# The program and the unit and render suites; the end-to-end suites' own code is built by the
-# test command.
+# The program and every suite's code, the end-to-end suites' too, which the unit and render
+# suites below do not run: an optimizing build warns of what a plain one does not see.
 building() {
-    cmake --build "$build" -j"$jobs" --target exemplo console_tests scene_tests input_tests event_sequence_tests \
-        exemplo_render_tests exemplo_matrix_table_tests >"$build/check-build.log" 2>&1 || { grep -E 'error|warning' "$build/check-build.log" || cat "$build/check-build.log"; return 1; }
+    cmake --build "$build" -j"$jobs" >"$build/check-build.log" 2>&1 ||
+        { grep -E 'error|warning' "$build/check-build.log" || cat "$build/check-build.log"; return 1; }
 }
 
 suites() {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes what a user downloads, into dist/: the Debian package (exemplo_VERSION_amd64.deb),
+# Makes what a user downloads, into dist/: the Debian packages (exemplo_VERSION_amd64.deb and,
+# cross-built, exemplo_VERSION_arm64.deb),
 # the Windows archive (exemplo-VERSION-windows-x86_64.zip) and installer package
 # (exemplo-VERSION-windows-x86_64.msi, made by wixl), the source archive and, where
 # the web build exists, the web site's archive (exemplo-VERSION-web.zip), with their
@@ -45,7 +46,7 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     export SOURCE_DATE_EPOCH
 fi
 
-rm -rf "$dist" "$build/cpack"
+rm -rf "$dist"
 mkdir -p "$dist"
 
 # The archives are the same wherever and whenever the same files are packed: their entries in
@@ -71,29 +72,44 @@ pack_sources() {
             --mtime="@$SOURCE_DATE_EPOCH" | gzip -9 -n >"$2"
 }
 
-# The Debian package: built with Debian's own compiler and linker flags, with every
-# hardening they offer, and only those, for /usr.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B "$build" \
-    -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-    -DEXEMPLO_BUILD_TESTS=OFF \
-    -DEXEMPLO_WARNINGS_AS_ERRORS=ON
-cmake --build "$build" -j"$jobs"
-(cd "$build" && cpack -G DEB -B "$build/cpack")
-# CPack counts each folder in the package's Installed-Size at the size the file system gives a
-# folder (4 KiB on ext4, less on tmpfs): dpkg-deb makes the package again from what CPack's
-# holds, with the size counted as Debian's own tools count it, the KiB or part of one of each
-# file and one for anything else.
-deb=$(ls "$build"/cpack/exemplo_*.deb)
-rm -rf "$build/deb"
-dpkg-deb -R "$deb" "$build/deb"
-size=$(find "$build/deb" -mindepth 1 -path "$build/deb/DEBIAN" -prune -o -printf '%y %s\n' |
-    awk '{ total += ($1 == "f") ? int(($2 + 1023) / 1024) : 1 } END { print total }')
-sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$build/deb/DEBIAN/control"
-dpkg-deb --root-owner-group -Zxz -b "$build/deb" "$dist/$(basename "$deb")" >/dev/null
+# debian_package BUILD ARCH [CMAKE-OPTION...]: the Debian package for Debian's architecture ARCH,
+# built in BUILD (with the options given, a cross toolchain's among them) with Debian's own compiler
+# and linker flags for that architecture, with every hardening they offer, and only those, for /usr.
+debian_package() {
+    local build=$1 architecture=$2 deb size
+    shift 2
+    buildflags() {
+        DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-architecture -a"$architecture" -f -c dpkg-buildflags --get "$1" 2>/dev/null
+    }
+    cmake -S . -B "$build" \
+        -DCMAKE_BUILD_TYPE=None \
+        -DCMAKE_INSTALL_PREFIX=/usr \
+        -DCMAKE_CXX_FLAGS="$(buildflags CPPFLAGS) $(buildflags CXXFLAGS)" \
+        -DCMAKE_EXE_LINKER_FLAGS="$(buildflags LDFLAGS)" \
+        -DEXEMPLO_BUILD_TESTS=OFF \
+        -DEXEMPLO_WARNINGS_AS_ERRORS=ON \
+        "$@"
+    cmake --build "$build" -j"$jobs"
+    rm -rf "$build/cpack"
+    (cd "$build" && cpack -G DEB -B "$build/cpack")
+    # CPack counts each folder in the package's Installed-Size at the size the file system gives a
+    # folder (4 KiB on ext4, less on tmpfs): dpkg-deb makes the package again from what CPack's
+    # holds, with the size counted as Debian's own tools count it, the KiB or part of one of each
+    # file and one for anything else.
+    deb=$(ls "$build"/cpack/exemplo_*.deb)
+    rm -rf "$build/deb"
+    dpkg-deb -R "$deb" "$build/deb"
+    size=$(find "$build/deb" -mindepth 1 -path "$build/deb/DEBIAN" -prune -o -printf '%y %s\n' |
+        awk '{ total += ($1 == "f") ? int(($2 + 1023) / 1024) : 1 } END { print total }')
+    sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$build/deb/DEBIAN/control"
+    dpkg-deb --root-owner-group -Zxz -b "$build/deb" "$dist/$(basename "$deb")" >/dev/null
+}
+
+# The machine's own, and arm64's, cross-built (scripts/build-arm64.sh says how), for a Raspberry
+# Pi or an ARM laptop.
+debian_package "$build" "$(dpkg --print-architecture)"
+scripts/install-deps.sh arm64
+debian_package "$build-arm64" arm64 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake"
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 [ -n "$version" ] || fail "no version in $build/CPackConfig.cmake"
 pack_sources "exemplo-$version-source" "$dist/exemplo-$version-source.tar.gz"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Exemplo with warnings as errors and runs every test: handlers, frames rendered
 # off-screen, and the real program driven in a private X server; the same for the Windows
-# program, cross-built here and run under Wine; the web build in headless Chromium; the
-# hardening runs (every suite under the sanitizers, generated event sequences, a soak). The
+# program, cross-built here and run under Wine; the arm64 program, cross-built here and run under
+# qemu; the web build in headless Chromium; the hardening runs (every suite under the sanitizers,
+# generated event sequences, a soak). The
 # benchmarks are built too and run once in their quickest form, so that they keep working;
 # their figures are not judged.
 set -euo pipefail
@@ -42,7 +43,7 @@ after() {
 }
 
 # Every part's packages at once: one apt run, where each part asking for its own took three.
-timed scripts/install-deps.sh run test windows bench harden web package
+timed scripts/install-deps.sh run test windows arm64 bench harden web package
 
 # The Windows program first: the native configure below names it, which adds its checks
 # and the Wine run of the end-to-end tests (labels windows and wine).
@@ -50,12 +51,19 @@ timed bash scripts/build-windows.sh
 # Likewise the web build: the configure names its site, which adds the browser tests (label web).
 timed bash scripts/build-web.sh
 
+# Likewise the arm64 build, with its unit and render suites, built for release with warnings as
+# errors: the configure names its program, which adds the end-to-end tests under qemu (label arm64).
+arm64_started=$SECONDS
+timed bash scripts/build-arm64.sh --tests
+arm64_seconds=$((SECONDS - arm64_started))
+
 # The packages a user downloads, into dist/; the configure below names them, which adds
 # their tests (label package): each unpacked into an empty folder and run from there.
 timed bash scripts/package.sh
 
 cmake -S . -B build -DEXEMPLO_BUILD_TESTS=ON -DEXEMPLO_REQUIRE_ALL_TESTS=ON -DEXEMPLO_WARNINGS_AS_ERRORS=ON -DEXEMPLO_BUILD_BENCHMARKS=ON \
-    -DEXEMPLO_WINDOWS_PROGRAM="$PWD/build-windows/exemplo.exe" -DEXEMPLO_PACKAGE_DIR="$PWD/dist" \
+    -DEXEMPLO_WINDOWS_PROGRAM="$PWD/build-windows/exemplo.exe" -DEXEMPLO_ARM64_PROGRAM="$PWD/build-arm64/exemplo" \
+    -DEXEMPLO_PACKAGE_DIR="$PWD/dist" \
     -DEXEMPLO_WEB_SITE="$PWD/build-web/site"
 timed cmake --build build -j"$(nproc)"
 
@@ -95,8 +103,21 @@ after soak || failed=1
 # end-to-end test has an X server of its own. CTest's summary is followed only by what ran
 # beside it and the total.
 beside fuzzing bash scripts/fuzz-events.sh 60
-timed nice -n 10 ctest --test-dir build --output-on-failure -LE web -j4 || failed=1
+timed nice -n 10 ctest --test-dir build --output-on-failure -LE 'web|arm64' -j4 || failed=1
 after fuzzing || failed=1
 after benchmarks || failed=1
-echo "test: the whole command took $SECONDS s"
+# The arm64 program as a part of its own, its time on a line of its own: its unit and render
+# suites under qemu, then the end-to-end tests and its package's under qemu (label arm64), four
+# at a time, as the native ones: each waits on the emulated program's clock as much as it works.
+# shellcheck disable=SC2317 # called through timed
+arm64_part() {
+    local status=0
+    ctest --test-dir build-arm64 --output-on-failure -L 'unit|render' -j2 || status=1
+    ctest --test-dir build --output-on-failure -L arm64 -j4 || status=1
+    return "$status"
+}
+arm64_started=$SECONDS
+timed arm64_part || failed=1
+arm64_seconds=$((arm64_seconds + SECONDS - arm64_started))
+echo "test: the whole command took $SECONDS s, $((SECONDS - arm64_seconds)) s without the arm64 build and part ($arm64_seconds s)"
 exit "$failed"

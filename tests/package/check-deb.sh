@@ -7,7 +7,10 @@
 #                                       through the start-up tests, reads `man 6 exemplo`,
 #                                       then removes and purges it and looks for leftovers
 #   check-deb.sh --contents-only DEB    only what the file holds, without installing it
-# DEB defaults to the one package in dist/. Every check is run; the status is 1 if any failed.
+# DEB defaults to the package in dist/ for this machine's architecture. A package for another
+# (arm64 on an amd64 machine, its libraries installed beside the machine's own) is run under
+# qemu's user-mode emulation, and its libraries read through its own dynamic loader, emulated.
+# Every check is run; the status is 1 if any failed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
@@ -43,14 +46,35 @@ if [ "${1:-}" = --contents-only ]; then
 fi
 if [ $# -eq 0 ]; then
     shopt -s nullglob
-    debs=(dist/exemplo_*.deb)
+    debs=(dist/exemplo_*_"$(dpkg --print-architecture)".deb)
     shopt -u nullglob
-    [ ${#debs[@]} -eq 1 ] || fail "dist/ holds ${#debs[@]} Debian packages, not one; scripts/package.sh makes it"
+    [ ${#debs[@]} -eq 1 ] || fail "dist/ holds ${#debs[@]} Debian packages for this machine, not one; scripts/package.sh makes it"
     set -- "${debs[0]}"
 fi
 [ $# -eq 1 ] || fail "usage: check-deb.sh [--contents-only] [DEB]"
 [ -f "$1" ] || fail "$1: no such package; scripts/package.sh makes it"
 deb=$(realpath "$1")
+
+# What runs a program of the package's architecture here: nothing for the machine's own, qemu for
+# another's.
+architecture=$(dpkg-deb -f "$deb" Architecture)
+launcher=()
+if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+    launcher=("qemu-$(dpkg-architecture -a"$architecture" -qDEB_HOST_GNU_CPU 2>/dev/null)")
+    command -v "${launcher[0]}" >/dev/null || fail "a package for $architecture needs ${launcher[0]} to run here (scripts/install-deps.sh arm64)"
+fi
+
+# The libraries a program links and where they are found, as ldd lists them: for another
+# architecture, its own dynamic loader asked under emulation.
+linked_libraries() {
+    if [ ${#launcher[@]} -eq 0 ]; then
+        ldd "$1"
+        return
+    fi
+    local loader
+    loader=$(readelf -l "$1" | sed -n 's/.*Requesting program interpreter: \(.*\)]$/\1/p')
+    "${launcher[@]}" "$loader" --list "$1"
+}
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -87,6 +111,17 @@ holds_every_file() {
     return $ok
 }
 
+# The processor the package says it is for is the one its program is built for, by the ELF
+# header's machine number (62 x86-64, 183 AArch64): CPack takes the build machine's by itself.
+is_labelled_for_its_program() {
+    local -A machines=([amd64]=62 [arm64]=183) machine
+    machine=$(od -An -tu2 -j18 -N2 "$1/usr/bin/exemplo" | tr -d ' ')
+    [ -n "${machines[$architecture]+set}" ] || { echo "  no ELF machine known for $architecture" >&2; return 1; }
+    [ "$machine" = "${machines[$architecture]}" ] ||
+        { echo "  Architecture: $architecture, but the program is for ELF machine $machine" >&2; return 1; }
+    echo "  Architecture: $architecture, the program's ($(file -b "$1/usr/bin/exemplo" | cut -d, -f2 | sed 's/^ //'))"
+}
+
 readme_leads_nowhere_dead() {
     tests/package/check-readme-links.sh "$1/usr/share/doc/exemplo/README.md"
 }
@@ -97,7 +132,7 @@ depends_on_what_it_links() {
     local binary=$1/usr/bin/exemplo ok=0 soname path owners
     local -a linked=()
     while read -r soname; do
-        path=$(ldd "$binary" | awk -v so="$soname" '$1 == so && $2 == "=>" { print $3 }')
+        path=$(linked_libraries "$binary" | awk -v so="$soname" '$1 == so && $2 == "=>" { print $3 }')
         if [ -z "$path" ] || [ "$path" = "not" ]; then
             echo "  the program links $soname, which is not on this machine" >&2
             ok=1
@@ -156,6 +191,7 @@ lintian_is_satisfied() {
 check_contents() {
     local root=$1
     check "the package holds the program, its desktop entry, icons, manual page and documents" holds_every_file "$root"
+    check "the package's architecture is its program's" is_labelled_for_its_program "$root"
     check "the README's links lead to what the package holds" readme_leads_nowhere_dead "$root"
     check "its dependencies are the packages of the libraries the program links" depends_on_what_it_links "$root"
     check "the desktop entry validates and opens exemplo in a terminal" desktop_entry_is_valid "$root"
@@ -220,7 +256,8 @@ check "exemplo is on the PATH" test "$(command -v exemplo)" = /usr/bin/exemplo
 
 runs_from_the_path() {
     [ -x "$e2e_tests" ] || { echo "  $e2e_tests is missing; the README's test command builds it" >&2; return 1; }
-    EXEMPLO_PROGRAM=$(command -v exemplo) "$e2e_tests" --gtest_filter="$startup_tests" --gtest_brief=1
+    EXEMPLO_PROGRAM=$(command -v exemplo) EXEMPLO_LAUNCHER=${launcher[0]:+$(command -v "${launcher[0]}")} \
+        "$e2e_tests" --gtest_filter="$startup_tests" --gtest_brief=1
 }
 check "exemplo from the PATH opens its window and writes its help (start-up tests)" runs_from_the_path
 

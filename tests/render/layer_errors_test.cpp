@@ -225,6 +225,22 @@ std::uint64_t addressSpaceInUse()
     std::_Exit(webLayer.primitiveOpen ? 4 : 0);
 }
 
+// Whether a cap on the address space reaches this process: qemu's user mode, which runs the arm64
+// build's tests, takes the call and ignores it.
+bool addressSpaceCapsHold()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0)
+        return false;
+    const rlimit before = limit;
+    limit.rlim_cur = addressSpaceInUse() + (std::uint64_t{1} << 40);
+    rlimit seen{};
+    const bool held =
+        setrlimit(RLIMIT_AS, &limit) == 0 && getrlimit(RLIMIT_AS, &seen) == 0 && seen.rlim_cur == limit.rlim_cur;
+    static_cast<void>(setrlimit(RLIMIT_AS, &before));
+    return held;
+}
+
 }  // namespace
 
 class LayerMemory : public FreshLayer {};
@@ -234,6 +250,8 @@ TEST_F(LayerMemory, MemoryNotHadIsSaidOnceAndWhatWasKeptIsDrawn)
 #ifdef EXEMPLO_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer cannot run with its address space capped";
 #else
+    if (!addressSpaceCapsHold())
+        GTEST_SKIP() << "a cap on the address space does not reach this process (qemu's user mode ignores it)";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Standard error holds the one line and nothing more.
     EXPECT_EXIT(recordUntilMemoryRunsOut(), ::testing::ExitedWithCode(0),
