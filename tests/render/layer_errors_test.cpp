@@ -178,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, LayerErrors, ::testing::ValuesIn(errorCases()),
 #define EXEMPLO_ADDRESS_SANITIZER
 #endif
 
+#ifndef EXEMPLO_ADDRESS_SANITIZER
 namespace {
 
 // The process's size now, in bytes, as the kernel counts it against RLIMIT_AS.
@@ -242,6 +243,7 @@ bool addressSpaceCapsHold()
 }
 
 }  // namespace
+#endif
 
 class LayerMemory : public FreshLayer {};
 
