@@ -2,7 +2,8 @@
 // with 0, 10,000 and 100,000 lines written before it, and the page's main-thread busy share
 // and trace lines while the small cubes slide, on a fresh page and after 100,000 lines.
 //   node bench/web_console.mjs SITE SECONDS     prints a Markdown table (SECONDS: each span)
-import { Browser } from '../tests/web/chromium.mjs';
+import { sleep } from '../tests/web/core.mjs';
+import { Browser } from '../tests/web/drivers/chromium.mjs';
 import { serveSite } from '../scripts/serve-site.mjs';
 
 const [site, secondsArgument] = process.argv.slice(2);
@@ -12,7 +13,6 @@ if (!site || !(seconds > 0)) {
     process.exit(2);
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function waitFor(browser, expression, what) {
     const end = Date.now() + 60000;

@@ -12,7 +12,8 @@ import { request } from 'node:http';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-import { Browser } from '../tests/web/chromium.mjs';
+import { sleep } from '../tests/web/core.mjs';
+import { Browser } from '../tests/web/drivers/chromium.mjs';
 import { serveSite } from '../scripts/serve-site.mjs';
 
 const [loadsArgument, ...siteArguments] = process.argv.slice(2);
@@ -90,9 +91,9 @@ async function measureLoad(browser, url) {
                 document.querySelectorAll('#console div').length, String(window.exemploDrawing)].join(' | ')`);
             throw new Error(`no frame drawn in 60 s (status | console lines | drawing: ${page}); Chromium wrote:\n${browser.stderr.slice(-4000)}`);
         }
-        await new Promise((resolve) => setTimeout(resolve, 10));
+        await sleep(10);
     }
-    await new Promise((resolve) => setTimeout(resolve, settleMs));
+    await sleep(settleMs);
     const tasks = await browser.evaluate('window.exemploLongTasks');
     // The program's own part: from its script received to the frame; before it, the page
     // and the browser starting its WebGL for the canvas.

@@ -8,7 +8,7 @@ import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { sleep, withTimeout } from './x_session.mjs';
+import { sleep, withTimeout } from './core.mjs';
 
 // A case runs out of time here before CTest's own limit (tests/web/CMakeLists.txt) ends its
 // test, so that its failure is told, and its browser ended, by the process that ran it.

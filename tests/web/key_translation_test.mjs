@@ -5,14 +5,10 @@
 //   node key_translation_test.mjs --list      the cases, one a line
 //   node key_translation_test.mjs CASE        runs one; exit status 0 passed, 1 failed
 import translation from '../../src/web/key_translation.js';
-import { domKeys } from './chromium.mjs';
-import { check, runListedCase } from './listed_cases.mjs';
-import { readCaseTable } from './exemplo_page.mjs';
-
-const cases = new Map();
-function test(name, body) {
-    cases.set(name, body);
-}
+import { domKeys } from './drivers/chromium.mjs';
+import { check } from './core.mjs';
+import { runPlainCases, test } from './runner.mjs';
+import { readCaseTable } from './expected.mjs';
 
 // What a key's press hands the program, as key_echo.txt writes it: special:N or key:C.
 function handedOf(event) {
@@ -130,4 +126,4 @@ test('KeysThePageLeaves.RepeatsOfModifiersCompositionsDeadKeysAndShiftTab', () =
     ], (event) => translation.keyDown(event), 'keys the page leaves to the browser');
 });
 
-await runListedCase(cases);
+await runPlainCases();

@@ -106,13 +106,18 @@ export function writePng({ width, height, channels, pixels }) {
     return Buffer.concat([signature, chunk('IHDR', header), chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
-// The rectangle in whole pixels: a fractional edge takes in the pixel it cuts.
-export function cropPng(png, { x, y, width, height }) {
-    const image = readPng(png, Math.ceil(y + height));
+// The rectangle in whole pixels within an image: a fractional edge takes in the pixel it cuts.
+function wholePixels(image, { x, y, width, height }) {
     const left = Math.max(0, Math.floor(x)), top = Math.max(0, Math.floor(y));
     const right = Math.min(image.width, Math.ceil(x + width)), bottom = Math.min(image.height, Math.ceil(y + height));
     if (right <= left || bottom <= top)
         throw new Error(`the rectangle ${JSON.stringify({ x, y, width, height })} is outside the ${image.width}x${image.height} screenshot`);
+    return { left, top, right, bottom };
+}
+
+export function cropPng(png, box) {
+    const image = readPng(png, Math.ceil(box.y + box.height));
+    const { left, top, right, bottom } = wholePixels(image, box);
     const { channels } = image;
     const stride = (right - left) * channels;
     const pixels = Buffer.alloc((bottom - top) * stride);
@@ -134,12 +139,34 @@ export function frameOf(width, height, colourWithin) {
     };
 }
 
-// A PNG as the browsers write their screenshots, as a frame.
-export function decodePng(png) {
-    const { width, height, channels, pixels } = readPng(png);
-    const stride = width * channels;
-    return frameOf(width, height, (x, y) => {
-        const i = y * stride + x * channels;
+// A PNG as the browsers write their screenshots, as a frame: the whole image, or the rectangle
+// `box` within it (read once, rows below it left unread, nothing encoded again). `rgb` gives its
+// red, green and blue bytes whole, worked out when asked, to compare one frame with another.
+export function decodePng(png, box = null) {
+    const image = readPng(png, box ? Math.ceil(box.y + box.height) : Infinity);
+    const { left, top, right, bottom } = box ? wholePixels(image, box) : { left: 0, top: 0, right: image.width, bottom: image.height };
+    const { channels, pixels } = image;
+    const stride = image.width * channels;
+    const frame = frameOf(right - left, bottom - top, (x, y) => {
+        const i = (y + top) * stride + (x + left) * channels;
         return [pixels[i] / 255, pixels[i + 1] / 255, pixels[i + 2] / 255];
     });
+    let rgb = null;
+    Object.defineProperty(frame, 'rgb', {
+        get() {
+            if (!rgb) {
+                rgb = Buffer.alloc(frame.width * frame.height * 3);
+                let o = 0;
+                for (let y = top; y < bottom; ++y) {
+                    for (let i = y * stride + left * channels, end = y * stride + right * channels; i < end; i += channels) {
+                        rgb[o++] = pixels[i];
+                        rgb[o++] = pixels[i + 1];
+                        rgb[o++] = pixels[i + 2];
+                    }
+                }
+            }
+            return rgb;
+        },
+    });
+    return frame;
 }

@@ -5,13 +5,9 @@
 //   node png_test.mjs CASE        runs one; exit status 0 passed, 1 failed
 import { deflateSync } from 'node:zlib';
 
-import { check, runListedCase } from './listed_cases.mjs';
-import { chunk, cropPng, readPng, signature } from './png.mjs';
-
-const cases = new Map();
-function test(name, body) {
-    cases.set(name, body);
-}
+import { check } from './core.mjs';
+import { runPlainCases, test } from './runner.mjs';
+import { chunk, cropPng, decodePng, readPng, signature } from './png.mjs';
 
 // Pixels that take every byte value in turn, so that the filters' sums wrap past 255 and
 // Paeth's three predictors each win somewhere.
@@ -104,6 +100,7 @@ test('Filters.OnlyTheRowsAskedForAreRead', () => {
 });
 
 test('Crop.ARectangleInWholePixelsTakesInThePixelsItsEdgesCut', () => {
+    // Cut into a PNG of its own, and read as a frame of the whole image, alike.
     const image = sampleImage(6, 5, 4);
     const png = filteredPng(image, (y) => y % 5);
     const stride = 6 * 4;
@@ -119,6 +116,16 @@ test('Crop.ARectangleInWholePixelsTakesInThePixelsItsEdgesCut', () => {
             (_, row) => image.pixels.subarray((top + row) * stride + left * 4, (top + row) * stride + right * 4)));
         const difference = firstDifference(cut.pixels, expected);
         check(difference === null, `${what}: ${difference}`);
+        // The frame of the same box, read from the whole image, holds the same pixels, and its
+        // bytes whole are the cut's red, green and blue.
+        const frame = decodePng(png, rectangle);
+        check(frame.width === cut.width && frame.height === cut.height, `${what}: the box's frame is ${frame.width}x${frame.height}`);
+        const rgb = Buffer.from(Array.from({ length: cut.width * cut.height * 4 }, (_, i) => expected[i]).filter((_, i) => i % 4 !== 3));
+        const rgbDifference = firstDifference(frame.rgb, rgb);
+        check(rgbDifference === null, `${what}: the box's frame's bytes: ${rgbDifference}`);
+        for (let y = 0; y < frame.height; ++y)
+            for (let x = 0; x < frame.width; ++x)
+                check(frame.at(x, y).every((c, k) => c === expected[(y * frame.width + x) * 4 + k] / 255), `${what}: the box's frame at ${x}, ${y}`);
     }
     let refusal = null;
     try {
@@ -155,4 +162,4 @@ test('Errors.OtherKindsAreRefusedByNameNotMisread', () => {
     }
 });
 
-await runListedCase(cases);
+await runPlainCases();

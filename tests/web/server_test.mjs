@@ -12,10 +12,10 @@ import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 
 import { serveSite } from '../../scripts/serve-site.mjs';
-import { check, runListedCase } from './listed_cases.mjs';
+import { check, eventTimeout } from './core.mjs';
+import { runPlainCases, test } from './runner.mjs';
 
 const serverScript = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'scripts', 'serve-site.mjs');
-const eventTimeout = 30000;
 
 // A small site of every kind of file a static site holds, secrets beside it, and symlinks from
 // inside to a secret, to the folder that holds it, to a folder beside it, and to a file within.
@@ -79,11 +79,6 @@ function request(port, { method = 'GET', target = '/', host = `127.0.0.1:${port}
     const lines = [`${method} ${target} HTTP/1.1`, ...(host === null ? [] : [`Host: ${host}`]),
         ...Object.entries(headers).map(([name, value]) => `${name}: ${value}`), 'Connection: close', '', ''];
     return rawRequest(port, lines.join('\r\n'));
-}
-
-const cases = new Map();
-function test(name, body) {
-    cases.set(name, body);
 }
 
 // Each: what it is, the request, the status it must get, and what else must hold.
@@ -233,7 +228,7 @@ test('CommandLineMistakesGetOneLineAndStatusTwo', async (port, site) => {
     }
 });
 
-await runListedCase(cases, async (body) => {
+await runPlainCases(async (body) => {
     const { top, site } = makeSite();
     const { server } = await serveSite(site);
     try {

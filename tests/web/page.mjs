@@ -1,142 +1,19 @@
-// Exemplo's page in headless Chromium, as the browser tests see it: its console lines, its
-// canvas read back pixel by pixel, and the keys and buttons a person would press over it.
-// The case tables are those of the desktop suites (tests/data), read here the same way.
-import { readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+// The page object of the page cases: Exemplo's site served (or opened from disk) in one engine's
+// browser, and what a case does there and reads back: the console's lines, the canvas as a frame,
+// a person's keys, buttons, wheel and fingers, and the waits for each.
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
-import { eventTimeout } from './chromium.mjs';
-import { withTimeout } from './x_session.mjs';
+import { browserClass, usualLanguages } from './browser_keeper.mjs';
+import { Failure, check, checkEqual, eventTimeout, sleep, waitUntil } from './core.mjs';
+import { ViewMap, engines, expectedHelpLines, failedProbes, probeTable, specialEchoLine } from './expected.mjs';
 import { decodePng } from './png.mjs';
-import { readControls } from '../../scripts/controls.mjs';
 import { serveSite } from '../../scripts/serve-site.mjs';
 
-// The engines, each behind the same small driver (see chromium.mjs).
-export const engines = ['chromium', 'firefox', 'webkit'];
-
-const testsDir = join(dirname(fileURLToPath(import.meta.url)), '..');
-
-export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-export class Failure extends Error {}
-
-export function check(condition, message) {
-    if (!condition)
-        throw new Failure(message);
-}
-
-export function checkEqual(expected, actual, what) {
-    const e = JSON.stringify(expected), a = JSON.stringify(actual);
-    check(e === a, `${what}:\n  expected ${e}\n  found    ${a}`);
-}
-
-// ---- the shared tables ----
-
-export function readCaseTable(name, separator = null) {
-    const rows = [];
-    for (const line of readFileSync(join(testsDir, 'data', name), 'utf8').split('\n')) {
-        const text = line.trim();
-        if (text === '' || text.startsWith('#'))
-            continue;
-        rows.push(separator ? line.split(separator).map((field) => field.trim()) : text.split(/\s+/));
-    }
-    return rows;
-}
-
-// The page's buttons as the controls' table gives them (docs/controls.md), in their order:
-// their Portuguese and English texts, and the event each hands the program (kind, code).
-export const tableButtons = readControls().filter((c) => c.pt.button).map((c) => ({ pt: c.pt.button, en: c.en.button, ...c.events[0] }));
-
-// The Portuguese text of the button that hands the program this event.
-export function buttonText(kind, code) {
-    const button = tableButtons.find((b) => b.kind === kind && b.code === code);
-    check(button, `docs/controls.md gives no button for ${kind} ${code}`);
-    return button.pt;
-}
-
-export const colours = {
-    black: [0, 0, 0], red: [1, 0, 0], green: [0, 1, 0], blue: [0, 0, 1], magenta: [1, 0, 1], yellow: [1, 1, 0],
-};
-// As the desktop's probes (tests/support/frame_probes.h): every channel within this of the colour.
-const colourTolerance = 0.1;
-
-export function isNear(actual, expected) {
-    return actual !== null && actual.every((channel, i) => Math.abs(channel - expected[i]) <= colourTolerance);
-}
-
-// Where the scene lands in a window: 40 pixels a unit, the origin on the pixel corner at
-// the centre (tests/support/frame_probes.h's ViewMap); fewer on a picture shown smaller.
-export class ViewMap {
-    constructor(width, height, unit = 40) { this.width = width; this.height = height; this.unit = unit; }
-    cornerX(x) { return this.width / 2 + x * this.unit; }
-    cornerY(y) { return this.height / 2 - y * this.unit; }
-    column(x) { return Math.floor(this.cornerX(x)); }
-    row(y) { return Math.floor(this.cornerY(y)); }
-}
-
-function pixelOf(position, toPixel) {
-    const match = /^(-?[0-9.]+)(?:([+-][0-9]+)px)?$/.exec(position);
-    if (!match)
-        throw new Error(`bad probe position ${position}`);
-    return toPixel(Number(match[1])) + Number(match[2] || 0);
-}
-
-// A probe holds where its pixel, or one of its others, has the colour.
-export function probeTable(name, view = new ViewMap(400, 400)) {
-    return readCaseTable(name, '|').map(([what, x, y, colour, also]) => {
-        const probe = { what, x: pixelOf(x, (v) => view.column(v)), y: pixelOf(y, (v) => view.row(v)), colour: colours[colour] };
-        probe.others = [[also.startsWith('left') ? probe.x - 1 : probe.x, also.includes('above') ? probe.y - 1 : probe.y]];
-        return probe;
-    });
-}
-
-export function failedProbes(capture, probes) {
-    const failures = [];
-    for (const p of probes) {
-        if ([[p.x, p.y], ...(p.others || [])].some(([x, y]) => isNear(capture.at(x, y), p.colour)))
-            continue;
-        failures.push(`${p.what} at (${p.x}, ${p.y}): expected ${p.colour}, found ${capture.at(p.x, p.y)}`);
-    }
-    return failures;
-}
-
-// The help as the desktop tests expect it in UTF-8, taken from their own header.
-export function expectedHelpLines() {
-    const header = readFileSync(join(testsDir, 'support', 'expected_help.h'), 'utf8');
-    const unescape = (literal) => Buffer.from(literal.replace(/\\x([0-9A-Fa-f]{2})|\\n|\\(.)/g,
-        (all, hex, other) => (hex ? String.fromCharCode(parseInt(hex, 16)) : other ?? '\n')), 'latin1');
-    const letters = {};
-    for (const [, name, utf8] of header.matchAll(/const std::string (\w+) = utf8 \? "([^"]*)"/g))
-        letters[name] = unescape(utf8);
-    const expression = header.slice(header.indexOf('return'), header.indexOf(';', header.indexOf('return')));
-    const parts = [...expression.matchAll(/"((?:[^"\\]|\\.)*)"|(\w+)/g)].filter(([, literal, name]) => literal !== undefined || letters[name]);
-    const text = Buffer.concat(parts.map(([, literal, name]) => (literal !== undefined ? unescape(literal) : letters[name]))).toString('utf8');
-    return text.split('\n').slice(0, -1);
-}
-
-export const keyEchoLine = (byte) => `Carregou na tecla ${String.fromCharCode(byte)}`;
-export const specialEchoLine = (code) => `Carregou na tecla especial ${code}`;
-export const mouseEchoLine = (button, state, x, y) => `Mouse button:${button} state:${state} coord:${x} ${y}`;
-
-// The output tokens of key_echo.txt as console lines.
-export function outputLines(tokens) {
-    return tokens.flatMap((token) => {
-        if (token === 'help')
-            return expectedHelpLines();
-        if (token.startsWith('special:'))
-            return [specialEchoLine(Number(token.slice(8)))];
-        const character = token.slice(4);
-        return [keyEchoLine(character.startsWith('\\x') ? parseInt(character.slice(2), 16) : character.charCodeAt(0))];
-    });
-}
-
-// The figure's signature: a grid of samples over the canvas, to tell one frame from another.
-function signature(capture) {
-    const samples = [];
-    for (let y = 5; y < capture.height; y += 10)
-        for (let x = 5; x < capture.width; x += 10)
-            samples.push(capture.at(x, y).map((c) => Math.round(c * 255)).join(','));
-    return samples.join(' ');
+// Two frames the same, every pixel of them: a small cube spinning in place changes a few pixels
+// only.
+function sameFrame(a, b) {
+    return a.width === b.width && a.height === b.height && a.rgb.equals(b.rgb);
 }
 
 const stillnessSpan = 400;
@@ -146,109 +23,6 @@ const stillnessSpan = 400;
 // echoes, as GLUT's special key 108.
 const markerKey = 'Insert';
 const markerEcho = specialEchoLine(108);
-
-const browserClass = async (engine) => (await import(`./${engine}.mjs`)).Browser;
-
-// The options of a launch that a started browser can change for each page: Chromium gives each
-// case a page of its own with its own viewport and touch screen, in a context where it installs
-// web apps if asked; Firefox and WebKit keep the
-// window and the X server they started with, Firefox takes the languages and WebGL of each
-// case as its settings page would set them, and neither has a touch screen to change.
-const perPageOptions = { chromium: ['width', 'height', 'mobile', 'touch', 'installable'], firefox: ['languages', 'webgl', 'touch'], webkit: ['touch'] };
-
-// The visitor's languages where a case names none.
-const usualLanguages = ['pt-PT', 'pt'];
-
-// What tells one launch from another: the options a started browser cannot change per page.
-function launchKey(engine, launch) {
-    return JSON.stringify([engine, Object.entries(launch).filter(([name]) => !perPageOptions[engine].includes(name)).sort()]);
-}
-
-// Keeps a browser running from case to case, where the next case asks for the same launch;
-// starting a browser costs more than most cases do. Most cases ask for the usual launch, and
-// the few that ask for another (no WebGL, other languages, a keyboard layout) come between
-// them. Firefox takes some six seconds to start, the others one or two: its usual browser
-// waits for the case after on a blank page, with one other kept beside it, where a second
-// Chromium kept waiting made the cases beside it slower than starting it again did. A browser
-// that a case left failing, or that no longer runs, is closed and started anew, so that one
-// case's trouble stays its own.
-const keepsAnotherBeside = { chromium: false, firefox: true, webkit: false };
-
-export class BrowserKeeper {
-    constructor() {
-        this.usual = null;
-        this.other = null;
-        this.current = null;
-        this.cases = 0;
-    }
-
-    // A case begins: what it is given back is what closeAfter takes.
-    caseStarted() {
-        return ++this.cases;
-    }
-
-    // Closes the browser of the case that `caseStarted` numbered, unless a later case has
-    // begun meanwhile (one cut short ends after the next has started) and uses it now.
-    async closeAfter(caseNumber) {
-        if (caseNumber === this.cases && this.current)
-            await this.closeOne(this.current);
-    }
-
-    async browserFor(engine, launch) {
-        const pageOptions = Object.fromEntries(perPageOptions[engine].filter((name) => name in launch).map((name) => [name, launch[name]]));
-        const key = launchKey(engine, launch);
-        const usual = key === launchKey(engine, { languages: usualLanguages });
-        const slot = keepsAnotherBeside[engine] && !usual ? 'other' : 'usual';
-        const kept = this[slot];
-        // The browser the last case used, where it stays beside this one, waits on a blank page
-        // rather than the last case's: an animating page would take the processors from this case.
-        const previous = this.current;
-        this.current = null;
-        if (previous && previous !== kept && previous.browser.alive())
-            await previous.browser.nextCase().catch(() => this.closeOne(previous));
-        if (kept?.key === key && kept.browser.alive()) {
-            try {
-                await kept.browser.nextCase(pageOptions);
-                this.current = kept;
-                return kept.browser;
-            } catch {
-                // It could not be made ready: a new one below.
-            }
-        }
-        if (kept)
-            await this.closeOne(kept);
-        const browser = await (await browserClass(engine)).launch(launch);
-        this.current = this[slot] = { key, slot, browser };
-        return browser;
-    }
-
-    async closeOne(kept) {
-        this.forget(kept);
-        await withTimeout(kept.browser.close(), 'the browser to close', 30000).catch(() => kept.browser.kill());
-    }
-
-    forget(kept) {
-        if (this[kept.slot] === kept)
-            this[kept.slot] = null;
-        if (this.current === kept)
-            this.current = null;
-    }
-
-    async close() {
-        for (const kept of [this.usual, this.other].filter(Boolean))
-            await this.closeOne(kept);
-    }
-
-    // At once, when a case has run out of time: whatever it still waits for then fails. The
-    // browser of that case goes; one kept waiting for later cases stays.
-    kill() {
-        const kept = this.current;
-        if (kept) {
-            this.forget(kept);
-            kept.browser.kill();
-        }
-    }
-}
 
 export class ExemploPage {
     // `engine`: one of engines; `screen`: the browser's launch options (a viewport, a
@@ -264,6 +38,9 @@ export class ExemploPage {
         const { fromDisk = false, beforeLoad = null, ...launch } = screen;
         const languages = launch.languages || usualLanguages;
         const page = new ExemploPage();
+        // When the case began, its browser was ready, its page loaded, the help read and the
+        // first frame seen: where a case's time goes (the runner says it).
+        page.times = { began: Date.now() };
         page.served = await serveSite(site);
         // The paths the server has answered, each once its answer has gone out: a request is
         // waited for by this, not for a while.
@@ -272,11 +49,13 @@ export class ExemploPage {
         page.browsers = browsers;
         page.browser = browsers ? await browsers.browserFor(engine, { ...launch, languages })
             : await (await browserClass(engine)).launch({ ...launch, languages });
+        page.times.browser = Date.now();
         page.errors = page.browser.errors;
         if (beforeLoad)
             await page.browser.addInitScript(beforeLoad);
         page.url = fromDisk ? pathToFileURL(join(site, 'index.html')).href : page.served.url;
         await page.visit(page.url);
+        page.times.loaded = Date.now();
         // WebKitGTK takes the visitor's languages from a locale this machine may not have: the
         // page's own switch gives the one asked for there.
         const wanted = languages[0].split('-')[0];
@@ -320,15 +99,8 @@ export class ExemploPage {
 
     evaluate(expression) { return this.browser.evaluate(expression); }
 
-    async waitUntil(condition, what, timeout = eventTimeout) {
-        const end = Date.now() + timeout;
-        for (;;) {
-            const result = await condition();
-            if (result)
-                return result;
-            check(Date.now() < end, `timed out waiting for ${what}`);
-            await sleep(20);
-        }
+    waitUntil(condition, what, timeout = eventTimeout) {
+        return waitUntil(condition, what, timeout);
     }
 
     // ---- the console ----
@@ -422,10 +194,11 @@ export class ExemploPage {
             return { x: box.left, y: box.top, width: box.width, height: box.height }; })()`);
     }
 
-    // The canvas as the page shows it: its own pixels at 1:1, fewer on a narrow screen.
+    // The canvas as the page shows it: its own pixels at 1:1, fewer on a narrow screen. A driver
+    // whose screenshots are of the whole viewport gives the frame of the box itself.
     async capture() {
         const box = this.box || (this.box = await this.canvasBox());
-        return decodePng(await this.browser.screenshot(box));
+        return this.browser.frame ? this.browser.frame(box) : decodePng(await this.browser.screenshot(box));
     }
 
     // The first frame's probes, at the size the page shows the picture.
@@ -464,7 +237,7 @@ export class ExemploPage {
                     checkEqual([], await this.linesBeforeTheMarkersEcho(what), `lines while waiting for the figure to stay still (${what})`);
             }
             const after = await this.capture();
-            if (signature(after) === signature(unchanged))
+            if (sameFrame(after, unchanged))
                 return after;
         }
     }
@@ -473,9 +246,8 @@ export class ExemploPage {
         let last = null, since = Date.now();
         return this.waitUntil(async () => {
             const now = await this.capture();
-            const mark = signature(now);
-            if (mark !== last) {
-                last = mark;
+            if (!last || !sameFrame(now, last)) {
+                last = now;
                 since = Date.now();
                 return null;
             }
@@ -485,10 +257,10 @@ export class ExemploPage {
 
     // Two different frames in a row: the figure moves.
     async waitUntilMoving(what) {
-        let last = signature(await this.capture());
+        let last = await this.capture();
         await this.waitUntil(async () => {
-            const now = signature(await this.capture());
-            const moved = now !== last;
+            const now = await this.capture();
+            const moved = !sameFrame(now, last);
             last = now;
             return moved;
         }, `the figure to move (${what})`);
@@ -589,7 +361,9 @@ export class ExemploPage {
     // The help read in full, the first frame the default one, the canvas holding the keys.
     async started() {
         await this.expectLines(expectedHelpLines(), 'the help at start');
+        this.times.help ??= Date.now();
         await this.waitForProbes(await this.firstFrameProbes(), 'the first frame');
+        this.times.firstFrame ??= Date.now();
         checkEqual('picture-keys', await this.evaluate('document.activeElement && document.activeElement.id'), 'the focus at load');
         return this;
     }

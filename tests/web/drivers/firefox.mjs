@@ -4,8 +4,9 @@ import { spawn } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
+import { withTimeout } from '../core.mjs';
 import { XBrowser } from './x_browser.mjs';
-import { endChild, watchChild, withTimeout } from './x_session.mjs';
+import { endChild, watchChild } from './x_session.mjs';
 
 function firefoxPath() {
     return process.env.EXEMPLO_FIREFOX || '/usr/bin/firefox-esr';

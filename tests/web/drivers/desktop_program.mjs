@@ -5,8 +5,9 @@ import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { frameOf } from './png.mjs';
-import { XSession, endChild, poll, sleep, watchChild } from './x_session.mjs';
+import { poll, sleep } from '../core.mjs';
+import { frameOf } from '../png.mjs';
+import { XSession, endChild, watchChild } from './x_session.mjs';
 
 // The program's window is 400×400 at the screen's corner (src/app/main.cpp), the whole screen.
 const windowSize = 400;

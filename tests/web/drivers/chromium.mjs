@@ -9,8 +9,6 @@ import { join } from 'node:path';
 import { chromeRoom } from './x_browser.mjs';
 import { watchChild, XSession } from './x_session.mjs';
 
-export const eventTimeout = 30000;
-
 function chromiumPath() {
     return process.env.EXEMPLO_CHROMIUM || '/usr/bin/chromium';
 }

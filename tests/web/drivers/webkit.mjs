@@ -3,9 +3,10 @@
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 
+import { eventTimeout, poll, withTimeout } from '../core.mjs';
+import { cropPng, decodePng } from '../png.mjs';
 import { XBrowser, chromeRoom } from './x_browser.mjs';
-import { endChild, eventTimeout, freePort, poll, watchChild, withTimeout } from './x_session.mjs';
-import { cropPng } from './png.mjs';
+import { endChild, freePort, watchChild } from './x_session.mjs';
 
 function driverPath() {
     return process.env.EXEMPLO_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
@@ -145,8 +146,16 @@ export class Browser extends XBrowser {
 
     // The whole viewport, cut here: the driver's element screenshot comes back black.
     async screenshot(clip) {
-        const data = await this.request('GET', `${this.session}/screenshot`);
-        return cropPng(Buffer.from(data, 'base64'), clip);
+        return cropPng(await this.viewportPng(), clip);
+    }
+
+    // The frame of a box of the viewport, read from the screenshot without making a PNG of it.
+    async frame(box) {
+        return decodePng(await this.viewportPng(), box);
+    }
+
+    async viewportPng() {
+        return Buffer.from(await this.request('GET', `${this.session}/screenshot`), 'base64');
     }
 
     // The window is sized for the viewport asked for, its bar's height learnt from the first

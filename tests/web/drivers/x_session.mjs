@@ -6,38 +6,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-export const eventTimeout = 30000;
-
-export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Waits for a promise, failing with `what` if it takes longer than the time-out.
-export function withTimeout(promise, what, timeout = eventTimeout) {
-    let timer;
-    return Promise.race([
-        promise,
-        new Promise((resolve, reject) => {
-            timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), timeout);
-        }),
-    ]).finally(() => clearTimeout(timer));
-}
-
-// Asks until `condition` gives something truthy, for a browser that sends no event for it.
-export async function poll(condition, what, timeout = eventTimeout) {
-    const end = Date.now() + timeout;
-    for (;;) {
-        let result, problem;
-        try {
-            result = await condition();
-        } catch (error) {
-            problem = error;
-        }
-        if (result)
-            return result;
-        if (Date.now() >= end)
-            throw new Error(`timed out waiting for ${what}${problem ? `: ${problem.message}` : ''}`);
-        await sleep(50);
-    }
-}
+import { poll, withTimeout } from '../core.mjs';
 
 // A port that was free a moment ago, for a server that must be told its port up front.
 export function freePort() {

@@ -1,0 +1,136 @@
+// The console: its scrollback's bound at the same cost, lines written while no frame comes, and a
+// reader scrolled up.
+import { check, checkEqual, sleep } from '../core.mjs';
+import { expectedHelpLines, keyEchoLine } from '../expected.mjs';
+import { note, test } from '../runner.mjs';
+
+// Lines written straight through the page's console, as the program's output reaches it.
+const writeNumbered = (from, count) => (page) => page.evaluate(`(() => { for (let i = ${from}; i < ${from + count}; ++i) Module.print('linha ' + i); })()`);
+const nextFrames = (page) => page.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
+const elementCount = (page) => page.evaluate(`document.getElementsByTagName('*').length`);
+const atTheEnd = (page) => page.evaluate(`(() => { const c = document.getElementById('console');
+    return c.scrollTop + c.clientHeight >= c.scrollHeight - 2; })()`);
+// The line at the top of the console's view.
+const topLine = (page) => page.evaluate(`(() => {
+    const box = document.getElementById('console').getBoundingClientRect();
+    const x = box.left + 12, y = box.top + 12;
+    let node, offset;
+    if (document.caretRangeFromPoint) {
+        const range = document.caretRangeFromPoint(x, y);
+        node = range.startContainer; offset = range.startOffset;
+    } else {
+        const position = document.caretPositionFromPoint(x, y);
+        node = position.offsetNode; offset = position.offset;
+    }
+    const text = node.data || '';
+    const start = text.lastIndexOf('\\n', offset - 1) + 1;
+    return text.slice(start, text.indexOf('\\n', start));
+})()`);
+
+// The main thread's share of busy time over a span, and the trace lines written in it.
+async function busyShare(page, span = 3000) {
+    await page.browser.send('Performance.enable');
+    const taskSeconds = async () => (await page.browser.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const written = async () => (await page.allLines()).length + await page.linesLetGo();
+    const [busyBefore, linesBefore, start] = [await taskSeconds(), await written(), Date.now()];
+    await sleep(span);
+    const [busyAfter, linesAfter, end] = [await taskSeconds(), await written(), Date.now()];
+    return { share: (busyAfter - busyBefore) / ((end - start) / 1000), lines: linesAfter - linesBefore, seconds: (end - start) / 1000 };
+}
+
+test('Console.AHundredThousandLinesKeepTheLastTenThousandAtTheSameCost', async (page) => {
+    await page.started();
+    const help = expectedHelpLines();
+    const perPress = help.length + 1;
+    const presses = Math.ceil(100000 / perPress);
+    await page.type('p');
+    await page.expectLines([keyEchoLine(112)], 'p echoed');
+    // The busy share is Chromium's to tell (its DevTools metrics); every engine keeps the bound.
+    const measured = page.browser.engine === 'chromium';
+    await page.takeLines(3);
+    const fresh = measured ? await busyShare(page) : null;
+    const elementsFresh = await elementCount(page);
+    await page.type('p');
+    let written = 0;
+    await page.waitUntil(async () => {
+        const all = await page.allLines();
+        return all[all.length - 1] === keyEchoLine(112) && (written = all.length);
+    }, 'the trace to stop');
+    // The program's own output: h pressed many times over, a frame now and then between; a
+    // thousand presses a call, so that no call nears a driver's time-out on a busy machine.
+    for (let first = 0; first < presses; first += 1000) {
+        await page.evaluate(`(async () => {
+            const keys = document.getElementById('picture-keys');
+            for (let press = 0; press < ${Math.min(1000, presses - first)}; ++press) {
+                keys.dispatchEvent(new KeyboardEvent('keydown', { key: 'h', code: 'KeyH', bubbles: true, cancelable: true }));
+                if (press % 50 === 49)
+                    await new Promise((done) => requestAnimationFrame(done));
+            }
+        })()`);
+    }
+    written += presses * perPress;
+    await nextFrames(page);
+    const shown = await page.allLines();
+    const letGo = await page.linesLetGo();
+    checkEqual(written, shown.length + letGo, 'the lines shown and the lines let go, against the lines written');
+    check(shown.length >= 10000 && shown.length <= 10100, `the console keeps ${shown.length} lines`);
+    const cycle = [...help, keyEchoLine(104)];
+    const expectedTail = shown.map((line, i) => cycle[(((cycle.length - shown.length + i) % cycle.length) + cycle.length) % cycle.length]);
+    const wrong = shown.findIndex((line, i) => line !== expectedTail[i]);
+    check(wrong < 0, `line ${wrong} of those shown is ${JSON.stringify(shown[wrong])}, not ${JSON.stringify(expectedTail[wrong])}`);
+    check(await atTheEnd(page), 'the newest line is not in view');
+    check((await page.statusText()) === '' && /\b\d+\b/.test(await page.evaluate(`document.getElementById('scrollback').textContent`)),
+        'the page does not say how many lines were let go');
+    const elementsAfter = await elementCount(page);
+    check(elementsAfter < elementsFresh + 150, `the page holds ${elementsAfter} elements after ${written} lines, ${elementsFresh} when fresh`);
+    await page.type('p');
+    await page.waitUntil(async () => (await page.allLines()).includes(keyEchoLine(112)), 'p echoed again');
+    if (!measured)
+        return;
+    const after = await busyShare(page);
+    note(`main thread busy while the cubes slide: ${(100 * fresh.share).toFixed(1)}% fresh, ${(100 * after.share).toFixed(1)}% after ${written} lines; ` +
+        `trace lines: ${fresh.lines} and ${after.lines} in ${fresh.seconds.toFixed(1)} and ${after.seconds.toFixed(1)} s; elements: ${elementsFresh} and ${elementsAfter}`);
+});
+
+test('Console.LinesWrittenWithNoFrameBetweenStayWithinTheBoundAndAllShowAfter', async (page) => {
+    await page.started();
+    // As while the tab is hidden: no frame comes, and 30,000 lines arrive.
+    await writeNumbered(0, 30000)(page);
+    await nextFrames(page);
+    const shown = await page.allLines();
+    const letGo = await page.linesLetGo();
+    checkEqual(expectedHelpLines().length + 30000, shown.length + letGo, 'the lines shown and let go, against the lines written');
+    check(shown.length >= 10000 && shown.length <= 10100, `the console keeps ${shown.length} lines`);
+    checkEqual(shown.map((line, i) => `linha ${30000 - shown.length + i}`), shown, 'the lines shown');
+    check(await atTheEnd(page), 'the newest line is not in view');
+    // What the page says of them follows its language.
+    const said = () => page.evaluate(`document.getElementById('scrollback').textContent`);
+    check(/^A consola guarda só as 10000 linhas mais recentes.* as \d+ anteriores/.test(await said()), `the page's word on the lines let go: ${await said()}`);
+    await page.switchLanguage();
+    check(/^The console keeps only the most recent 10000 lines .* the \d+ before them/.test(await said()), `the same in English: ${await said()}`);
+});
+
+test('Console.AReaderScrolledUpStaysOnTheSameLinesAsNewOnesComeAndOldOnesGo', async (page) => {
+    await page.started();
+    await writeNumbered(0, 3000)(page);
+    await nextFrames(page);
+    // To about the 2,500th line, and the lines keep coming.
+    await page.evaluate(`(() => { const c = document.getElementById('console'); c.scrollTop = c.scrollHeight * 2500 / 3013; })()`);
+    await nextFrames(page);
+    const reading = await topLine(page);
+    check(/^linha 2[45]\d\d$/.test(reading), `the line in view: ${reading}`);
+    await writeNumbered(3000, 300)(page);
+    await nextFrames(page);
+    checkEqual(reading, await topLine(page), 'the line in view after 300 more');
+    await writeNumbered(3300, 9000)(page);
+    await nextFrames(page);
+    check((await page.linesLetGo()) > 0, 'no lines were let go');
+    checkEqual(reading, await topLine(page), 'the line in view after the oldest lines went');
+    check(!await atTheEnd(page), 'the reader was taken to the end');
+    // Back at the end, the newest line stays in view.
+    await page.evaluate(`(() => { const c = document.getElementById('console'); c.scrollTop = c.scrollHeight; })()`);
+    await writeNumbered(12300, 50)(page);
+    await nextFrames(page);
+    check(await atTheEnd(page), 'the newest line is not in view');
+    checkEqual('linha 12349', (await page.allLines()).pop(), 'the newest line');
+});

@@ -1,0 +1,95 @@
+// The harness's own core and runner, alone: the checks and what they say, the waits and their
+// time-outs, and the runner's listing, statuses and reports, seen from a script of cases of its
+// own run as CTest runs one.
+//   node core_test.mjs --list      the cases, one a line
+//   node core_test.mjs CASE        runs one; exit status 0 passed, 1 failed
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { Failure, check, checkEqual, poll, waitUntil, withTimeout } from './core.mjs';
+import { runPlainCases, test } from './runner.mjs';
+
+// What `run` threw: its class and message, or null.
+async function thrownBy(run) {
+    try {
+        await run();
+    } catch (error) {
+        return { failure: error instanceof Failure, message: error.message };
+    }
+    return null;
+}
+
+test('Checks.EqualValuesPassAndUnequalOnesSayBoth', async () => {
+    checkEqual({ a: [1, 'x'] }, { a: [1, 'x'] }, 'equal values');
+    check(await thrownBy(() => check(true, 'never said')) === null, 'a check that holds threw');
+    checkEqual({ failure: true, message: 'what failed' }, await thrownBy(() => check(false, 'what failed')), 'a check that fails');
+    checkEqual({ failure: true, message: 'the lines:\n  expected ["a","b"]\n  found    ["a"]' },
+        await thrownBy(() => checkEqual(['a', 'b'], ['a'], 'the lines')), 'values that differ');
+    // Order and kind count, as JSON shows them: a number is not its text.
+    check(await thrownBy(() => checkEqual([1, 2], [2, 1], 'order')) !== null, 'values in another order passed');
+    check(await thrownBy(() => checkEqual(1, '1', 'kind')) !== null, 'a number passed for its text');
+});
+
+test('Waits.EachGivesWhatItWaitedForOrNamesItOnceTheTimeIsUp', async () => {
+    let asked = 0;
+    checkEqual('there', await waitUntil(() => (++asked >= 3 ? 'there' : null), 'the third asking', 1000, 1), 'what waitUntil gives');
+    checkEqual(3, asked, 'times asked');
+    const started = Date.now();
+    checkEqual({ failure: true, message: 'timed out waiting for nothing at all' },
+        await thrownBy(() => waitUntil(() => false, 'nothing at all', 100, 5)), 'waitUntil on time-out');
+    check(Date.now() - started < 5000, 'waitUntil waited far past its time');
+    // What waitUntil's condition throws ends the wait at once; poll asks again, and says it.
+    checkEqual({ failure: false, message: 'not answered' },
+        await thrownBy(() => waitUntil(() => { throw new Error('not answered'); }, 'an answer', 1000)), 'waitUntil on an error');
+    let tries = 0;
+    checkEqual('up', await poll(() => { if (++tries < 3) throw new Error('not yet'); return 'up'; }, 'the server', 5000), 'what poll gives');
+    checkEqual({ failure: false, message: 'timed out waiting for the server: refused' },
+        await thrownBy(() => poll(() => { throw new Error('refused'); }, 'the server', 100)), 'poll on time-out');
+    checkEqual('done', await withTimeout(Promise.resolve('done'), 'a promise'), 'withTimeout of a promise kept');
+    checkEqual({ failure: false, message: 'timed out waiting for a promise never kept' },
+        await thrownBy(() => withTimeout(new Promise(() => {}), 'a promise never kept', 50)), 'withTimeout of one never kept');
+});
+
+// A script of the runner's plain cases, run as CTest runs one: its status and what it wrote.
+function runScript(folder, name) {
+    const run = spawnSync(process.execPath, [join(folder, 'cases.mjs'), name], { encoding: 'utf8', cwd: folder });
+    return { status: run.status, out: run.stdout, err: run.stderr };
+}
+
+test('Runner.ListsRunsTimesAndReportsEachCaseByName', async () => {
+    const folder = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-runner.'));
+    try {
+        const here = (file) => new URL(file, import.meta.url).href;
+        writeFileSync(join(folder, 'cases.mjs'), `
+import { check } from ${JSON.stringify(here('core.mjs'))};
+import { Skipped, keepFrame, note, runPlainCases, skip, test } from ${JSON.stringify(here('runner.mjs'))};
+test('Group.Passes', () => { note('a line of its own'); skip('a part passed over'); });
+test('Group.FailsACheck', () => check(false, 'what failed'));
+test('Group.Throws', () => { throw new Error('thrown'); });
+test('Group.IsSkipped', () => { throw new Skipped('not here'); });
+test('Group.KeepsAFrame', () => { keepFrame('state', Buffer.from('png')); check(false, 'and fails'); });
+await runPlainCases();
+`);
+        const listed = spawnSync(process.execPath, [join(folder, 'cases.mjs'), '--list'], { encoding: 'utf8' }).stdout;
+        checkEqual(['Group.Passes', 'Group.FailsACheck', 'Group.Throws', 'Group.IsSkipped', 'Group.KeepsAFrame'],
+            listed.trim().split('\n'), 'the cases listed');
+        const passes = runScript(folder, 'Group.Passes');
+        checkEqual(0, passes.status, 'a case that passes');
+        check(/^a line of its own\nskipped: a part passed over\npassed: Group\.Passes in \d+\.\d s\n$/.test(passes.out), `what it said: ${passes.out}`);
+        const fails = runScript(folder, 'Group.FailsACheck');
+        checkEqual([1, 'FAILED: what failed\n'], [fails.status, fails.err], 'a failed check, said by name alone');
+        const throws = runScript(folder, 'Group.Throws');
+        check(throws.status === 1 && /^Error: thrown\n\s+at /.test(throws.err), `an error thrown: ${throws.status} ${throws.err}`);
+        const skipped = runScript(folder, 'Group.IsSkipped');
+        checkEqual([77, 'skipped: not here\n'], [skipped.status, skipped.out], 'a case skipped whole');
+        const kept = runScript(folder, 'Group.KeepsAFrame');
+        checkEqual([1, `FAILED: and fails\nKept: ${join(folder, 'Group.KeepsAFrame.state.png')}\n`], [kept.status, kept.err], 'a frame kept by a failing case');
+        checkEqual(2, runScript(folder, 'Group.NoSuchCase').status, 'a case that is not there');
+    } finally {
+        rmSync(folder, { recursive: true, force: true });
+    }
+});
+
+await runPlainCases();
