@@ -41,10 +41,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 
-fail() {
-    echo "bench-web: $*" >&2
-    exit 1
-}
+source scripts/lib.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,7 +4,9 @@
 # both programs side by side in one private X server over interleaved rounds, and the cost
 # of one frame off-screen at four window sizes; and the web build's size against a bare GLUT
 # page's, the bytes transferred, the long tasks at load, the first frame and the console over
-# a long run in headless Chromium (scripts/bench-web.sh). Writes build/bench/report.md and
+# a long run in headless Chromium (scripts/bench-web.sh). Writes the figures as data into
+# build/bench/ (settings.tsv, rounds.tsv, frames.tsv, profile.tsv, and web.md, the browser's
+# section), then renders build/bench/report.md from them (scripts/bench-report.mjs) and plots
 # build/bench/frame-cost.png.
 # Usage: bench.sh [--quick] [--build-dir DIR] [--web-before REV]
 #   --quick       one short round and the quickest frame benchmark: checks that all runs
@@ -67,10 +69,7 @@ trace_line='^(###)?[0-9]+\.[0-9]{6}$'
 # perf samples the CPU time every 50 microseconds, so each sample stands for that much.
 sample_period_ns=50000
 
-fail() {
-    echo "bench: $*" >&2
-    exit 1
-}
+source scripts/lib.sh
 
 began=$EPOCHREALTIME
 scripts/install-deps.sh run bench
@@ -84,7 +83,7 @@ frame_bench=$build_dir/bench/exemplo_frame_bench
 watcher=$build_dir/bench/exemplo_wait_for_colour
 
 mkdir -p "$out"
-rm -f "$out/report.md" "$out/frame-cost.png" "$out/rounds.tsv" "$out/frames.csv"
+rm -f "$out/report.md" "$out/frame-cost.png" "$out"/*.tsv "$out/frames.csv" "$out/web.md"
 work=$(mktemp -d)
 xvfb_pid=
 watcher_pid=
@@ -255,90 +254,21 @@ awk -F, 'NR > 1 && $1 ~ /real_time"$/ {
         if ($9 == "true") { print "error " $1 " " $10; next }
         gsub(/"/, "", $1); n = split($1, part, "/")
         series = part[1] == "floor" ? "floor" : part[1] "/" part[2]
-        printf "%s %s %.0f %s %s %s %s\n", series, part[n - 2], $13, $4, $3, $12, $11
-    }' "$out/frames.csv" >"$work/frames"
-! grep -q '^error' "$work/frames" || { grep '^error' "$work/frames" >&2; fail "a frame benchmark reported an error"; }
+        printf "%s\t%s\t%.0f\t%s\t%s\t%s\t%s\n", series, part[n - 2], $13, $4, $3, $12, $11
+    }' "$out/frames.csv" >"$out/frames.tsv"
+! grep -q '^error' "$out/frames.tsv" || { grep '^error' "$out/frames.tsv" >&2; fail "a frame benchmark reported an error"; }
 
 # --- The web build against a bare GLUT page, and its console, in headless Chromium --------
 [ "$rounds" -eq 5 ] || web_options+=(--quick)
-bash scripts/bench-web.sh "${web_options[@]}" >"$work/web" || fail "the web build's figures failed"
+bash scripts/bench-web.sh "${web_options[@]}" >"$out/web.md" || fail "the web build's figures failed"
 
-# --- The report ----------------------------------------------------------------------------
+# --- The figures as data, then the report rendered from them -------------------------------
 
-# Median, smallest and largest of the numbers on standard input.
-stats() {
-    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1
-        m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR] }'
-}
-
-# spread FORMAT: "median [min–max]" of the numbers on standard input, each in FORMAT.
-spread() {
-    local median low high
-    read -r median low high < <(stats)
-    # The caller's format, once for each of the three numbers.
-    # shellcheck disable=SC2059
-    printf "$1 [$1–$1]" "$median" "$low" "$high"
-}
-
-column_of() {
-    awk -F'\t' -v metric="$1" -v column="$2" '$1 == metric { print $column }' "$out/rounds.tsv"
-}
-
-ratios_of() {
-    awk -F'\t' -v metric="$1" '$1 == metric && $3 > 0 { print $2 / $3 }' "$out/rounds.tsv"
-}
-
-# row METRIC LABEL FORMAT SCALE TARGET: program, floor and their ratio, round by round.
-row() {
-    local program_figure floor_figure ratio
-    program_figure=$(column_of "$1" 2 | awk -v k="$4" '{ print $1 * k }' | spread "$3")
-    floor_figure=$(column_of "$1" 3 | awk -v k="$4" '{ print $1 * k }' | spread "$3")
-    ratio=$(ratios_of "$1" | spread '%.2fx')
-    echo "| $2 | $program_figure | $floor_figure | $ratio | $5 |"
-}
-
-cadence_row() {
-    local figure share
-    figure=$(column_of cadence 2 | spread '%.1f')
-    share=$(column_of cadence 2 | awk -v n="$nominal_ticks" '{ print 100 * $1 / n }' | spread '%.1f%%')
-    echo "| Ticks in ${tick_seconds} s while the small cubes move (nominal $nominal_ticks) | $figure | – | $share of nominal | ≥ 99% |"
-}
-
-frame_cost() {
-    awk -v s="$1" -v w="$2" -v c="$3" '$1 == s && $2 == w { print $c / 1000 }' "$work/frames" | spread '%.2f'
-}
-
-frame_rows() {
-    local window pixels series cells ratio
-    for window in 400x400 1280x720 1920x1080 3840x2160; do
-        pixels=$(awk -v w="$window" '$2 == w { print $3; exit }' "$work/frames")
-        cells=""
-        for series in program/fill program/line program/point floor; do
-            cells+=" $(frame_cost "$series" "$window" 4) |"
-        done
-        ratio=$(frame_cost program/fill "$window" 4 | cut -d' ' -f1)
-        ratio=$(awk -v p="$ratio" -v f="$(frame_cost floor "$window" 4 | cut -d' ' -f1)" 'BEGIN { printf "%.2fx", p / f }')
-        echo "| $window | $pixels |$cells $ratio |"
-    done
-}
-
-# Frame cost against pixel count, one column per series, for the plot.
-awk '{ key = $1 " " $3; sum[key] = sum[key] " " $4 / 1000 }
-    END { for (key in sum) print key sum[key] }' "$work/frames" |
-    while read -r series pixels costs; do
-        printf '%s %s %s\n' "$series" "$pixels" "$(tr ' ' '\n' <<<"$costs" | stats | cut -d' ' -f1)"
-    done | sort -k2,2n >"$work/medians"
-for series in program/fill program/line program/point floor; do
-    echo "# $series"
-    awk -v s="$series" '$1 == s { print $2, $3 }' "$work/medians"
-    printf '\n\n'
-done >"$out/frame-cost.dat"
-gnuplot -e "data='$out/frame-cost.dat'; output='$out/frame-cost.png'" bench/frame_cost.gnuplot
-
-# cpu_by_place FILE: % of one core spent in each place, from perf's samples per library.
+# cpu_by_place FILE WHO: the % of one core that WHO spent in each place, from perf's samples per
+# library, a row each.
 cpu_by_place() {
     perf report -i "$1" --no-children --sort dso -n -q --stdio -g none 2>/dev/null |
-        awk -v period="$sample_period_ns" -v span="$profile_seconds" '
+        awk -v who="$2" -v period="$sample_period_ns" -v span="$profile_seconds" '
             function place(library) {
                 if (library ~ /^exemplo/) return "own"
                 if (library ~ /swrast|^\[JIT\]|GLX|glapi|GLdispatch|LLVM|gallium|drm/) return "driver"
@@ -348,103 +278,28 @@ cpu_by_place() {
             }
             NF >= 3 { samples[place($3)] += $2; total += $2 }
             END {
-                for (p in samples) printf "%s %.3f\n", p, 100 * samples[p] * period / 1e9 / span
-                printf "total %.3f\n", 100 * total * period / 1e9 / span
+                for (p in samples) printf "%s\t%s\t%.3f\n", who, p, 100 * samples[p] * period / 1e9 / span
+                printf "%s\ttotal\t%.3f\n", who, 100 * total * period / 1e9 / span
             }'
 }
-
-profile_rows() {
-    local place label program_share floor_share
-    if [ ! -s "$work/program.perf" ] || [ ! -s "$work/floor.perf" ]; then
-        echo "perf could not sample the two programs here: $(head -n 1 "$work/program.perf.log")"
-        return
-    fi
-    cpu_by_place "$work/program.perf" >"$work/program.places"
-    cpu_by_place "$work/floor.perf" >"$work/floor.places"
-    echo "| Where the CPU goes, % of one core | Exemplo | Floor | Exemplo − floor |"
-    echo "|---|---|---|---|"
-    while IFS=: read -r place label; do
-        program_share=$(awk -v p="$place" '$1 == p { print $2 }' "$work/program.places")
-        floor_share=$(awk -v p="$place" '$1 == p { print $2 }' "$work/floor.places")
-        awk -v l="$label" -v a="${program_share:-0}" -v b="${floor_share:-0}" \
-            'BEGIN { printf "| %s | %.3f | %.3f | %+.3f |\n", l, a, b, a - b }'
-    done <<'EOF'
-own:Own code (exemplo, exemplo_floor)
-driver:GL driver (swrast_dri and the drawing code llvmpipe compiles, GLX, glapi, LLVM)
-x:GLUT, Xlib and xcb
-libc:C and C++ libraries (copies and locks for the driver, printf)
-kernel:Kernel (system calls, thread switches)
-total:Total
-EOF
-}
-
-own_allocations=$(awk '{ print $6 }' "$work/frames" | stats | awk '{ print $3 }')
-driver_allocations() {
-    awk -v s="$1" '$1 == s { print $7 }' "$work/frames" | spread '%.0f'
-}
-cpu_model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-measured_rounds=$(column_of startup 2 | wc -l)
+: >"$out/profile.tsv"
+if [ -s "$work/program.perf" ] && [ -s "$work/floor.perf" ]; then
+    cpu_by_place "$work/program.perf" program >>"$out/profile.tsv"
+    cpu_by_place "$work/floor.perf" floor >>"$out/profile.tsv"
+fi
 
 {
-    echo "# Exemplo against the floor"
-    echo
-    echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') by \`bash scripts/bench.sh$([ "$rounds" -eq 5 ] || echo ' --quick')\`:"
-    echo "$measured_rounds round(s), program and floor running side by side in one private Xvfb, which of"
-    echo "the two starts first taking turns. Each figure is the median with the [smallest–largest]"
-    echo "across rounds; each ratio is Exemplo / floor within a round, so both saw the same load."
-    echo
-    echo "- CPU: run time of every thread of the process, to the nanosecond (\`/proc/PID/task/*/schedstat\`;"
-    echo "  the utime and stime of \`/proc/PID/stat\` move in 10 ms steps, too coarse at 1-2% of a core),"
-    echo "  over the same span for both. At rest nothing moves; while everything moves the small"
-    echo "  cubes slide (p) and the figure turns about X (left button). The floor draws the same frame throughout."
-    echo "- Start-up: a watcher reads the window centre's pixel on the X screen every millisecond, from"
-    echo "  just before the exec until the first frame's colour shows there."
-    echo "- Memory: VmHWM and VmRSS of \`/proc/PID/status\` at the end of each round."
-    echo "- Ticks: the small cubes' trace lines, one per tick, counted while everything moves."
-    echo
-    echo "| Figure | Exemplo | Floor | Ratio | Target |"
-    echo "|---|---|---|---|---|"
-    row cpu_rest "CPU at rest, % of one core (${rest_seconds} s)" '%.2f' 1 '≤ 1.15x'
-    row cpu_animating "CPU while everything moves, % of one core (${animate_seconds} s)" '%.2f' 1 '≤ 1.15x'
-    row startup "Start-up, exec to first frame on screen, ms" '%.0f' 1 '≤ 1.15x'
-    row peak_memory "Peak resident memory (VmHWM), MiB" '%.1f' 0.0009765625 '≤ 1.05x'
-    row steady_memory "Steady resident memory (VmRSS), MiB" '%.1f' 0.0009765625 '≤ 1.05x'
-    cadence_row
-    echo "| Heap allocations per frame in Exemplo's own code | $own_allocations | – | – | 0 |"
-    echo
-    echo "## Where the time goes"
-    echo
-    echo "Both programs once more, side by side with everything moving, sampled by"
-    echo "\`perf record -e cpu-clock\` every 50 µs of CPU time for ${profile_seconds} s, by the library the samples fell in."
-    echo
-    profile_rows
-    echo
-    echo "## One frame off-screen"
-    echo
-    echo "CPU time of one frame in ms (the whole process, llvmpipe's threads included), drawn by"
-    echo "OSMesa under Google Benchmark: median [smallest–largest] of $frame_repetitions repetition(s)."
-    echo "Exemplo's frame in each polygon mode (F2 fill, F3 line, F4 point) at the scene's defaults;"
-    echo "the floor's frame is one triangle and one line."
-    echo
-    echo "| Window | Pixels | Exemplo fill | Exemplo line | Exemplo point | Floor | Fill / floor |"
-    echo "|---|---|---|---|---|---|---|"
-    frame_rows
-    echo
-    echo "Heap allocations while a frame is drawn, per frame: $own_allocations from Exemplo's own code;"
-    echo "from the GL driver $(driver_allocations program/fill) in Exemplo's filled frame and $(driver_allocations floor) in the floor's."
-    echo
-    echo "![Frame cost against pixel count](frame-cost.png)"
-    echo
-    echo "## In a browser"
-    echo
-    cat "$work/web"
-    echo
-    echo "## Machine"
-    echo
-    echo "- CPU: ${cpu_model:-unknown}, $(nproc) cores"
-    echo "- Mesa: ${mesa_version:-unknown}; renderer: ${renderer:-unknown} (GLX in Xvfb, and OSMesa off-screen)"
-    echo "- Kernel: $(uname -sr)"
-} >"$out/report.md"
+    printf 'measured\t%s\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
+    printf 'quick\t%s\n' "$([ "$rounds" -eq 5 ] && echo no || echo yes)"
+    printf 'rest_seconds\t%s\nanimate_seconds\t%s\nprofile_seconds\t%s\n' "$rest_seconds" "$animate_seconds" "$profile_seconds"
+    printf 'frame_repetitions\t%s\nnominal_ticks\t%s\ntick_seconds\t%s\n' "$frame_repetitions" "$nominal_ticks" "$tick_seconds"
+    printf 'perf_problem\t%s\n' "$(head -n 1 "$work/program.perf.log" 2>/dev/null)"
+    printf 'cpu\t%s\ncores\t%s\n' "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)" "$(nproc)"
+    printf 'mesa\t%s\nrenderer\t%s\nkernel\t%s\n' "$mesa_version" "$renderer" "$(uname -sr)"
+} >"$out/settings.tsv"
+
+node scripts/bench-report.mjs "$out" || fail "the report could not be written from the figures"
+gnuplot -e "data='$out/frame-cost.dat'; output='$out/frame-cost.png'" bench/frame_cost.gnuplot
 
 cat "$out/report.md"
 echo

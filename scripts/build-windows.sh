@@ -15,10 +15,7 @@ jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 
 scripts/install-deps.sh windows
 
-fail() {
-    echo "build-windows: $*" >&2
-    exit 1
-}
+source scripts/lib.sh
 
 # Source entries for every binary entry the machine's apt knows, in both of apt's formats:
 # one-line "deb ..." lines and deb822 stanzas with "Types: deb". Disabled stanzas are left out.

@@ -29,10 +29,7 @@ done
 [ $# -eq 1 ] || { echo "usage: $0 [--keep] [--then COMMAND]... bookworm|trixie" >&2; exit 2; }
 release=$1
 
-fail() {
-    echo "check-fresh-machine: $*" >&2
-    exit 1
-}
+source "$repo/scripts/lib.sh"
 
 [ "$(id -u)" -eq 0 ] || fail "needs root, to build the Debian root and mount into it (try sudo)"
 "$repo/scripts/install-deps.sh" fresh
@@ -42,11 +39,7 @@ head=$(git -C "$repo" rev-parse HEAD)
     echo "Note: uncommitted changes in $repo are not part of the check, which clones $head"
 
 # The committed README's Quick start: its first code block holds the two commands, in order.
-mapfile -t readme_commands < <(git -C "$repo" show "$head:README.md" | awk '
-    /^## / { in_quick_start = ($0 == "## Quick start") }
-    in_quick_start && /^```/ { if (in_block) exit; in_block = 1; next }
-    in_quick_start && in_block && NF { print }
-')
+mapfile -t readme_commands < <(git -C "$repo" show "$head:README.md" | quick_start_commands)
 [ ${#readme_commands[@]} -eq 2 ] ||
     fail "the README's Quick start should hold two commands, not ${#readme_commands[@]}: ${readme_commands[*]}"
 run_command=${readme_commands[0]}
@@ -125,8 +118,9 @@ mount_in() {
 }
 
 # Phases print their time; their output goes to a log of their own, shown in part on failure.
+# phase NAME COMMAND...
 phase_number=0
-timed() {
+phase() {
     local name=$1 log began status=0
     shift
     phase_number=$((phase_number + 1))
@@ -156,7 +150,7 @@ as_user() {
 
 # run_phase NAME COMMAND: COMMAND as the user in the clone, timed and logged.
 run_phase() {
-    timed "$1" as_user "$2"
+    phase "$1" as_user "$2"
 }
 
 # The package cache is mounted while mmdebstrap installs, and gone before it cleans up.
@@ -264,13 +258,13 @@ written_outside() {
 }
 
 echo "Fresh Debian $release, clone of $head; logs in $logs"
-timed root make_root
-timed prepare prepare_root
+phase root make_root
+phase prepare prepare_root
 list_paths "$logs/paths-before-user"
 
 run_phase run-command "$run_command"
-timed tour-left check_tour "$logs/$(printf '%02d' "$phase_number")-run-command.log"
-timed tests-name-missing-packages check_missing_test_packages
+phase tour-left check_tour "$logs/$(printf '%02d' "$phase_number")-run-command.log"
+phase tests-name-missing-packages check_missing_test_packages
 # The test command keeps both processors busy for a quarter of an hour: roots checked at the
 # same time (CI checks its two so) take turns at it, and do the rest of their work side by side.
 # The lock's descriptor is closed for the phase, so that nothing the command leaves running
@@ -290,15 +284,15 @@ ctest_runs=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+'
 awk '{ print "   ctest: " $0 }' <<<"$ctest_runs"
 read -r tests_passed tests_failed < <(awk '{ failed += $4; passed += $NF - $4 } END { print passed + 0, failed + 0 }' <<<"$ctest_runs")
 # sudo notes its first use in the home of a user of group sudo; that is sudo's, not the commands'.
-timed user-wrote-nothing-else written_outside "$user" "$logs/paths-before-user" "$clone" "$home/.cache" /tmp \
+phase user-wrote-nothing-else written_outside "$user" "$logs/paths-before-user" "$clone" "$home/.cache" /tmp \
     "$home/.sudo_as_admin_successful"
 
 # As root too, as in CI and containers, in a clone of its own; everything is installed by now,
 # so anything root writes outside the clone, /tmp and ~/.cache is the command's doing.
 clone_into /root/exemplo
 list_paths "$logs/paths-before-root"
-timed run-command-as-root chroot "$root" runuser -l root -c "cd /root/exemplo && $run_command"
-timed root-wrote-nothing-else written_outside root "$logs/paths-before-root" /root/exemplo /root/.cache /tmp
+phase run-command-as-root chroot "$root" runuser -l root -c "cd /root/exemplo && $run_command"
+phase root-wrote-nothing-else written_outside root "$logs/paths-before-root" /root/exemplo /root/.cache /tmp
 
 for i in "${!extra_phases[@]}"; do
     run_phase "then-$((i + 1))" "${extra_phases[i]}"

@@ -15,10 +15,7 @@ windows_build=$PWD/build-windows
 web_site=$PWD/build-web/site
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 
-fail() {
-    echo "package: $*" >&2
-    exit 1
-}
+source scripts/lib.sh
 
 scripts/install-deps.sh run package
 

@@ -9,13 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Each part says how long it took, so that a slow run shows where its time went.
-timed() {
-    local started=$SECONDS status=0
-    "$@" || status=$?
-    echo "test: $* took $((SECONDS - started)) s"
-    return "$status"
-}
+# Each part says how long it took, so that a slow run shows where its time went (timed).
+source scripts/lib.sh
 
 # A part that waits on the clock more than it works runs beside one that keeps the processors
 # busy: `beside NAME COMMAND...` starts it with its output kept in build/test-logs/NAME.log, and

@@ -11,10 +11,7 @@ transcript="$out/transcript.txt"
 frame_interval=0.2
 startup_timeout=30
 
-fail() {
-    echo "tour: $*" >&2
-    exit 1
-}
+source scripts/lib.sh
 
 [ -x "$program" ] || fail "$program is missing; scripts/run.sh builds it"
 for tool in Xvfb xdotool xwd convert; do

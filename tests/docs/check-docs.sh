@@ -18,6 +18,7 @@ shift
 checks=("$@")
 [ ${#checks[@]} -gt 0 ] || checks=(links paths labels quick-start)
 cd "$repo"
+source scripts/lib.sh
 
 pages=(README.md docs/*.md)
 problems=0
@@ -122,13 +123,10 @@ check_labels() {
     done < <(for page in "${pages[@]}"; do named_labels "$page"; done | sort -u)
 }
 
-# The same reading as scripts/check-fresh-machine.sh's.
+# The same reading as scripts/check-fresh-machine.sh's (scripts/lib.sh).
 check_quick_start() {
     local commands
-    mapfile -t commands < <(awk '
-        /^## / { in_quick_start = ($0 == "## Quick start") }
-        in_quick_start && /^```/ { if (in_block) exit; in_block = 1; next }
-        in_quick_start && in_block && NF { print }' README.md)
+    mapfile -t commands < <(quick_start_commands <README.md)
     [ ${#commands[@]} -eq 2 ] ||
         problem "README.md: the Quick start's first code block holds ${#commands[@]} commands, not two: ${commands[*]-}"
 }

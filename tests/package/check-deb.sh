@@ -21,10 +21,7 @@ e2e_tests=${EXEMPLO_E2E_TESTS:-$PWD/build/tests/e2e/exemplo_e2e_tests}
 # The icon sizes every desktop looks for; the package may hold more.
 icon_sizes=(16 32 48 64 128 256)
 
-fail() {
-    echo "check-deb: $*" >&2
-    exit 1
-}
+source scripts/lib.sh
 
 failures=0
 # check WHAT COMMAND...: runs one check, says how it went and counts it if it failed.

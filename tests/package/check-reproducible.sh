@@ -13,10 +13,7 @@ dist=$(realpath "$1")
 work=$2
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-fail() {
-    echo "check-reproducible: $*" >&2
-    exit 1
-}
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/lib.sh"
 
 archive=$(find "$dist" -maxdepth 1 -name 'exemplo-*-source.tar.gz')
 [ -n "$archive" ] || fail "no source archive in $dist; scripts/package.sh makes it"

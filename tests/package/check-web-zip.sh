@@ -10,10 +10,7 @@ zip=$1
 folder=$2
 source_dir=$3
 
-fail() {
-    echo "check-web-zip: $*" >&2
-    exit 1
-}
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/lib.sh"
 
 top=$(cd "$folder" && ls -A)
 { [ "$(wc -l <<<"$top")" -eq 1 ] && [ -d "$folder/$top" ]; } || fail "the archive does not hold one folder but: $top"

@@ -10,10 +10,7 @@ set -euo pipefail
 folder=$1
 source_dir=$2
 
-fail() {
-    echo "check-windows-zip: $*" >&2
-    exit 1
-}
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/lib.sh"
 
 top=$(cd "$folder" && ls -A)
 { [ "$(wc -l <<<"$top")" -eq 1 ] && [ -d "$folder/$top" ]; } || fail "the archive does not hold one folder but: $top"
