@@ -94,8 +94,13 @@ TEST_F(SameAsTheNativeBuild, ConsoleAndFramesAreTheNativeBuildsByteForByteAndPix
     const struct {
         const char *state;
         KeySymbol keysym;
-    } steps[] = {{"outlined", XK_F3}, {"outlined-larger", XK_plus}, {"points", XK_F4},
-                 {"points-smaller", XK_minus}, {"points-smallest", XK_minus}, {"filled", XK_F2}, {"reset", XK_i}};
+    } steps[] = {{"outlined", XK_F3},
+                 {"outlined-larger", XK_plus},
+                 {"points", XK_F4},
+                 {"points-smaller", XK_minus},
+                 {"points-smallest", XK_minus},
+                 {"filled", XK_F2},
+                 {"reset", XK_i}};
     for (const auto &step : steps) {
         typeAtBoth(step.keysym);
         shown = expectTheSameFrame(step.state, shown);
