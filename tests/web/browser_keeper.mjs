@@ -18,7 +18,7 @@ export const usualLanguages = ['pt-PT', 'pt'];
 // The launch a case's page asks for (its `screen`, as ExemploPage.open takes it), as keyed.
 export function caseLaunchKey(engine, screen) {
     // eslint-disable-next-line no-unused-vars -- what changes the page, not the browser
-    const { fromDisk, beforeLoad, ...launch } = screen;
+    const { fromDisk, beforeLoad, fresh, ...launch } = screen;
     return launchKey(engine, { ...launch, languages: launch.languages || usualLanguages });
 }
 
@@ -57,7 +57,29 @@ export class BrowserKeeper {
             await this.closeOne(this.current);
     }
 
+    // The page a passing case left for the next case of its launch (ExemploPage.keepable), while
+    // nothing else has been asked of its browser since.
+    keepPage(page) {
+        this.keptPage = { page, launch: JSON.stringify([page.engine, page.launch]), browser: page.browser };
+    }
+
+    // That page, if it is of this launch and its browser still the current one; else none, and
+    // the page kept is let go (its server closed) for a new one.
+    takePage(engine, launch) {
+        const kept = this.keptPage;
+        this.keptPage = null;
+        if (!kept)
+            return null;
+        // The same launch, the options a page takes of its own (its viewport, touch) included.
+        if (kept.launch === JSON.stringify([engine, launch]) && this.current?.browser === kept.browser && kept.browser.alive())
+            return kept.page;
+        kept.page.served.server.close();
+        return null;
+    }
+
     async browserFor(engine, launch) {
+        // A new page is asked for: the one kept goes, whatever its launch.
+        this.takePage(null, {});
         const pageOptions = Object.fromEntries(perPageOptions[engine].filter((name) => name in launch).map((name) => [name, launch[name]]));
         const key = launchKey(engine, launch);
         const usual = key === launchKey(engine, { languages: usualLanguages });
@@ -95,6 +117,10 @@ export class BrowserKeeper {
             this[kept.slot] = null;
         if (this.current === kept)
             this.current = null;
+        if (this.keptPage?.browser === kept.browser) {
+            this.keptPage.page.served.server.close();
+            this.keptPage = null;
+        }
     }
 
     async close() {

@@ -6,7 +6,7 @@ import { pathToFileURL } from 'node:url';
 
 import { browserClass, usualLanguages } from './browser_keeper.mjs';
 import { Failure, check, checkEqual, eventTimeout, sleep, waitUntil } from './core.mjs';
-import { ViewMap, engines, expectedHelpLines, failedProbes, probeTable, specialEchoLine } from './expected.mjs';
+import { ViewMap, engines, expectedHelpLines, failedProbes, keyEchoLine, probeTable, specialEchoLine } from './expected.mjs';
 import { decodePng } from './png.mjs';
 import { serveSite } from '../../scripts/serve-site.mjs';
 
@@ -35,12 +35,29 @@ export class ExemploPage {
         const site = process.env.EXEMPLO_WEB_SITE;
         check(site, 'EXEMPLO_WEB_SITE names no site');
         check(engines.includes(engine), `no browser engine named ${engine}`);
-        const { fromDisk = false, beforeLoad = null, ...launch } = screen;
+        const { fromDisk = false, beforeLoad = null, fresh = false, ...launch } = screen;
         const languages = launch.languages || usualLanguages;
+        // A page an earlier case of the same launch left running serves this one, where it can be
+        // put back to its first state and shown to be in it; else a new one.
+        const reusable = !fresh && !fromDisk && !beforeLoad;
+        const kept = reusable && browsers ? browsers.takePage(engine, { ...launch, languages }) : null;
+        let refused = null;
+        if (kept) {
+            refused = await kept.putBack();
+            if (refused === null)
+                return kept;
+            await kept.close();
+        }
         const page = new ExemploPage();
         // When the case began, its browser was ready, its page loaded, the help read and the
         // first frame seen: where a case's time goes (the runner says it).
         page.times = { began: Date.now() };
+        // Whether a later case may have this page once this one has passed (see keepable).
+        page.engine = engine;
+        page.reusable = reusable;
+        page.launch = { ...launch, languages };
+        // Why a page kept from an earlier case did not serve, if one did not.
+        page.notPutBack = refused;
         page.served = await serveSite(site);
         // The paths the server has answered, each once its answer has gone out: a request is
         // waited for by this, not for a while.
@@ -97,6 +114,84 @@ export class ExemploPage {
         this.served.server.close();
     }
 
+    // ---- a page kept for the next case ----
+
+    // What a case sees of the page besides the program's console and frame, to tell it from
+    // the page as it first started: its address, language, what it says of the run, its
+    // buttons, focus, viewport and scrolling, what the browser says of touch and languages,
+    // what the site keeps in the browser's storage. (Its service worker, installed meanwhile,
+    // is the offline cases' own, each on a new page.)
+    pageState() {
+        return this.evaluate(`(() => ({
+            url: location.href,
+            language: document.documentElement.lang,
+            status: document.getElementById('status').textContent,
+            restartHidden: document.getElementById('restart').hidden,
+            scrollback: document.getElementById('scrollback').textContent,
+            buttons: Array.from(document.querySelectorAll('button'), (b) => [b.id, b.textContent, b.getAttribute('aria-label'), b.disabled, b.hidden]),
+            focus: document.activeElement && document.activeElement.id,
+            viewport: [innerWidth, innerHeight, devicePixelRatio, scrollX, scrollY],
+            canvas: (({ left, top, width, height }) => [left, top, width, height])(document.getElementById('canvas').getBoundingClientRect()),
+            touch: navigator.maxTouchPoints,
+            languages: navigator.languages,
+            storage: Object.entries(localStorage),
+        }))()`);
+    }
+
+    // After a case has passed: whether its page can serve the next case of its launch. Not a page
+    // its case asked to be its alone (`fresh`), opened from disk or with a script before its own;
+    // nor one whose run has ended, or that shows another address than its own.
+    async keepable() {
+        if (!this.reusable || !this.firstFrame)
+            return false;
+        try {
+            return await this.evaluate('location.href') === this.url && !(await this.runEnded());
+        } catch {
+            return false;
+        }
+    }
+
+    // Puts a kept page back to its first state for the next case and shows that it is there:
+    // the scene reset and filled (i, then F2), every line they bring read, the frame the same as
+    // the first frame pixel for pixel and the page the same as it first was (pageState); then the
+    // help written again (h), which the case's started() reads, as from a page just opened. Gives
+    // null, or what was not as at first.
+    async putBack() {
+        this.times = { began: Date.now() };
+        this.errors.length = 0;
+        if (this.browser.consoleErrors)
+            this.browser.consoleErrors.length = 0;
+        try {
+            await this.focusThePicture();
+            this.cursor = (await this.allLines()).length;
+            for (const [keysym, echo] of [['i', keyEchoLine(105)], ['F2', specialEchoLine(2)]]) {
+                await this.type(keysym);
+                // The trace of cubes still moving may come before the reset's echo, none after.
+                const lines = await this.waitUntil(async () => {
+                    const since = (await this.allLines()).slice(this.cursor);
+                    const at = since.indexOf(echo);
+                    return at < 0 ? null : since.slice(0, at + 1);
+                }, `the echo of ${keysym}, putting the page back`, 5000);
+                this.cursor += lines.length;
+                if (keysym === 'F2' && lines.length !== 1)
+                    return `lines after the reset: ${JSON.stringify(lines.slice(0, -1))}`;
+            }
+            const same = await this.waitUntil(async () => sameFrame(await this.capture(), this.firstFrame), 'the first frame', 5000)
+                .catch(() => false);
+            if (!same)
+                return 'the frame is not the first frame';
+            const state = JSON.stringify(await this.pageState());
+            if (state !== this.firstState)
+                return `the page is not as it first was: ${state}, at first ${this.firstState}`;
+            await this.type('h');
+        } catch (error) {
+            return error.message;
+        }
+        this.reused = true;
+        this.times.browser = this.times.loaded = Date.now();
+        return null;
+    }
+
     evaluate(expression) { return this.browser.evaluate(expression); }
 
     waitUntil(condition, what, timeout = eventTimeout) {
@@ -115,14 +210,31 @@ export class ExemploPage {
         return this.evaluate(`Number(document.getElementById('scrollback').getAttribute('data-lines-let-go') || 0)`);
     }
 
+    // The lines from line `from` on, as allLines counts them, without the earlier ones sent back.
+    async linesFrom(from) {
+        return this.evaluate(`Array.from(document.querySelectorAll('#console-lines > div'), (block) => block.textContent).join('').split('\\n').slice(${from}, -1)`);
+    }
+
     async takeLines(count, timeout = eventTimeout) {
         const lines = await this.waitUntil(async () => {
-            const all = await this.allLines();
-            return all.length >= this.cursor + count ? all : null;
+            const since = await this.linesFrom(this.cursor);
+            return since.length >= count ? since : null;
         }, `${count} console lines after line ${this.cursor}`, timeout);
-        const taken = lines.slice(this.cursor, this.cursor + count);
+        const taken = lines.slice(0, count);
         this.cursor += count;
         return taken;
+    }
+
+    // The lines up to and with `last`, however many trace lines come before it, taken; a failed
+    // check naming `what` if it has not come within the time.
+    async takeLinesUntil(last, what, timeout = eventTimeout) {
+        const lines = await this.waitUntil(async () => {
+            const since = await this.linesFrom(this.cursor);
+            const at = since.indexOf(last);
+            return at < 0 ? null : since.slice(0, at + 1);
+        }, `${JSON.stringify(last)} (${what})`, timeout);
+        this.cursor += lines.length;
+        return lines;
     }
 
     // Fewer lines than expected, when no more come, fail as a difference, which shows them.
@@ -159,7 +271,7 @@ export class ExemploPage {
         await this.type(markerKey);
         let since = [];
         const lines = await this.waitUntil(async () => {
-            since = (await this.allLines()).slice(this.cursor);
+            since = await this.linesFrom(this.cursor);
             const at = since.indexOf(markerEcho);
             return at < 0 ? null : since.slice(0, at + 1);
         }, `the echo of the marker key (${what})`).catch((error) => {
@@ -359,12 +471,21 @@ export class ExemploPage {
     // ---- the start every test shares ----
 
     // The help read in full, the first frame the default one, the canvas holding the keys.
+    // On a page kept from an earlier case (putBack), the help written again and its h's echo,
+    // and the first frame shown again; as at a page's first start, the first frame and the page's
+    // state are kept to show it back in that state later.
     async started() {
         await this.expectLines(expectedHelpLines(), 'the help at start');
+        if (this.reused && !this.times.help)
+            await this.expectLines([keyEchoLine(104)], 'the echo of h, the help written again on a page put back');
         this.times.help ??= Date.now();
         await this.waitForProbes(await this.firstFrameProbes(), 'the first frame');
         this.times.firstFrame ??= Date.now();
         checkEqual('picture-keys', await this.evaluate('document.activeElement && document.activeElement.id'), 'the focus at load');
+        if (!this.firstFrame && this.reusable) {
+            this.firstFrame = await this.capture();
+            this.firstState = JSON.stringify(await this.pageState());
+        }
         return this;
     }
 }

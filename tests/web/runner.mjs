@@ -111,12 +111,16 @@ async function runPage(engine, name, say, browsers = null) {
     }
     let page = null;
     const status = await timed(engine, name, say, async () => {
+        let keep = false;
         try {
             page = await ExemploPage.open(engine, found.screen, browsers);
+            if (page.notPutBack)
+                note(`a new page: the one kept was not back to its first state (${page.notPutBack})`);
             await found.body(page);
-            say('out', `times: ${caseTimes(page.times)}`);
+            say('out', `times (${page.reused ? 'a page put back' : 'a new page'}): ${caseTimes(page.times)}`);
             checkEqual([], page.errors.filter((e) => !/ExitStatus/.test(e)), 'errors thrown in the page');
             checkEqual([], policyViolations(page), 'what the page\'s policy refused, in the browser\'s console');
+            keep = browsers !== null && await page.keepable();
         } catch (error) {
             try {
                 const file = `${engine}.${name}.png`;
@@ -127,7 +131,10 @@ async function runPage(engine, name, say, browsers = null) {
             }
             throw error;
         } finally {
-            await page?.close();
+            if (keep)
+                browsers.keepPage(page);
+            else
+                await page?.close();
         }
     });
     return status;

@@ -17,10 +17,8 @@ check=$1
 file=$2
 [ -f "$file" ] || { echo "check_binary: $file is missing; scripts/build-windows.sh builds it" >&2; exit 1; }
 
-fail() {
-    echo "check_binary: $*" >&2
-    exit 1
-}
+# shellcheck source=scripts/lib.sh
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/lib.sh"
 
 # Windows' own DLLs (names compared in lower case); anything else would have to travel with
 # the .exe: freeglut, libstdc++, libgcc or winpthread among them.

@@ -77,16 +77,12 @@ test('Buttons.EachTappedGivesTheLinesAndTheEffectOfItsKeyOrMouseButton', async (
     for (const [button, what] of [[1, 'about Y'], [2, 'switched to Z'], [0, 'switched to X']]) {
         const text = buttonText('button', button);
         await page.pressButton(text);
-        let lines = [];
-        while (lines.filter((line) => !/^(###)?[0-9.]+$/.test(line)).length < 2)
-            lines = lines.concat(await page.takeLines(1));
+        const lines = await page.takeLinesUntil(centreClick(button)[1], `the ${text} button`);
         checkEqual(centreClick(button), lines.filter((line) => !/^(###)?[0-9.]+$/.test(line)), `the ${text} button`);
         await page.waitUntilMoving(what);
     }
     await page.pressButton(buttonText('key', 105));
-    let lines = [];
-    while (lines[lines.length - 1] !== keyEchoLine(105))
-        lines = lines.concat(await page.takeLines(1));
+    const lines = await page.takeLinesUntil(keyEchoLine(105), 'the reset button');
     checkEqual([keyEchoLine(105)], lines.filter((line) => !/^(###)?[0-9.]+$/.test(line)), 'the reset button');
     const still = await page.waitUntilStill('after the reset button');
     checkEqual([], failedProbes(still, probeTable('default_frame_probes.txt')), 'the first frame after the reset button');

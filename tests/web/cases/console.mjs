@@ -90,7 +90,7 @@ test('Console.AHundredThousandLinesKeepTheLastTenThousandAtTheSameCost', async (
     const after = await busyShare(page);
     note(`main thread busy while the cubes slide: ${(100 * fresh.share).toFixed(1)}% fresh, ${(100 * after.share).toFixed(1)}% after ${written} lines; ` +
         `trace lines: ${fresh.lines} and ${after.lines} in ${fresh.seconds.toFixed(1)} and ${after.seconds.toFixed(1)} s; elements: ${elementsFresh} and ${elementsAfter}`);
-});
+}, { fresh: true });
 
 test('Console.LinesWrittenWithNoFrameBetweenStayWithinTheBoundAndAllShowAfter', async (page) => {
     await page.started();
@@ -108,7 +108,7 @@ test('Console.LinesWrittenWithNoFrameBetweenStayWithinTheBoundAndAllShowAfter', 
     check(/^A consola guarda só as 10000 linhas mais recentes.* as \d+ anteriores/.test(await said()), `the page's word on the lines let go: ${await said()}`);
     await page.switchLanguage();
     check(/^The console keeps only the most recent 10000 lines .* the \d+ before them/.test(await said()), `the same in English: ${await said()}`);
-});
+}, { fresh: true });
 
 test('Console.AReaderScrolledUpStaysOnTheSameLinesAsNewOnesComeAndOldOnesGo', async (page) => {
     await page.started();
@@ -133,4 +133,4 @@ test('Console.AReaderScrolledUpStaysOnTheSameLinesAsNewOnesComeAndOldOnesGo', as
     await nextFrames(page);
     check(await atTheEnd(page), 'the newest line is not in view');
     checkEqual('linha 12349', (await page.allLines()).pop(), 'the newest line');
-});
+}, { fresh: true });

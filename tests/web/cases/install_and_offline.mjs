@@ -147,7 +147,7 @@ test('Install.ChromiumFindsTheManifestInThePagesLanguageAndNothingKeepsItFromIns
     const touchIcon = await page.evaluate(`(async () => { const image = new Image();
         image.src = document.querySelector('link[rel="apple-touch-icon"]').href; await image.decode(); return image.naturalWidth; })()`);
     check(touchIcon >= 180, `the icon for iOS is ${touchIcon} pixels wide`);
-}, { installable: true }, ['chromium']);
+}, { installable: true, fresh: true }, ['chromium']);
 
 // Installed as Chromium installs it, and opened as the installed app: the page from its start
 // address runs as in a tab. Headless, Chromium has no window to make standalone (the app's page
@@ -171,7 +171,7 @@ test('Install.InstalledAndOpenedAsAnAppThePageRunsAsInATab', async (page) => {
     await page.type('p');
     await page.expectLines([keyEchoLine(112)], 'p in the app');
     await page.waitUntilMoving('the small cubes in the app');
-}, { installable: true }, ['chromium']);
+}, { installable: true, fresh: true }, ['chromium']);
 
 // Visited once, the page's files are kept: with the server gone, the page opens again and runs.
 // Nothing else is kept meanwhile: not a file the server has not, nor another origin's.
@@ -193,7 +193,7 @@ test('Offline.VisitedOnceThePageOpensWithoutTheServerAndDrawsTheFirstFrame', asy
     await page.type('h');
     await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], 'the help again, offline');
     checkEqual('', await page.statusText(), 'the page\'s word offline');
-}, {}, workerEngines);
+}, { fresh: true }, workerEngines);
 
 // A server between two builds, or without one of the site's files: no cache is made, and the
 // page still runs from the network.
@@ -213,7 +213,7 @@ test('Offline.ASiteMissingAFileGetsNoCacheAndStillRuns', async (page) => {
             'the service worker of a site missing a file');
         checkEqual({}, await keptCaches(page), 'the caches after a failed install');
     });
-}, {}, workerEngines);
+}, { fresh: true }, workerEngines);
 
 // A new build served: the next visit opens its page and its program, and its worker, once in
 // charge, has removed the build before's cache.
@@ -238,7 +238,7 @@ test('Offline.ANewBuildServedIsTakenAtTheNextVisitAndTheOldCacheRemoved', async 
         await page.waitUntil(async () => JSON.stringify(await cacheNames(page)) === JSON.stringify(Object.keys(after)), 'the new build\'s cache alone');
         checkEqual(after, await keptCaches(page), 'the new build\'s cache');
     });
-}, {}, workerEngines);
+}, { fresh: true }, workerEngines);
 
 // Opened from disk, as the web archive is: no service worker is asked for, and nothing is said of one.
 test('Offline.FromDiskThePageAsksForNoServiceWorkerAndSaysNothing', async (page) => {

@@ -11,9 +11,10 @@ test('Page.KeepsTheBrowsersOwnReactionsAwayFromTheCanvas', async (page) => {
     // A short window, so that the page could scroll if a key or the wheel made it (the
     // picture's centre, where the wheel turns, still in it).
     await page.browser.setViewport(800, 400);
-    // F1 could open a page of help: Chromium counts its pages; elsewhere the page's address.
+    // F1 could open a page of help: Chromium lists its targets, of which an earlier case's may
+    // still be closing; elsewhere the page's address.
     const pages = async () => (page.browser.engine === 'chromium'
-        ? (await page.browser.send('Target.getTargets', {}, null)).targetInfos.length : page.evaluate('location.href'));
+        ? (await page.browser.send('Target.getTargets', {}, null)).targetInfos.map((target) => target.targetId) : [await page.evaluate('location.href')]);
     const before = await pages();
     // WebKit's MiniBrowser takes F5 and Ctrl+R for itself before the page sees them, so there
     // they reload the page whatever the page does (below); Chromium and Firefox hand them over.
@@ -31,7 +32,7 @@ test('Page.KeepsTheBrowsersOwnReactionsAwayFromTheCanvas', async (page) => {
     await page.expectLines([mouseEchoLine(4, 0, 200, 200), mouseEchoLine(4, 1, 200, 200)], 'the wheel reaches the program');
     checkEqual(1, await page.evaluate('window.exemploMark'), 'F5 or Ctrl+R reloaded the page');
     checkEqual(0, await page.evaluate('window.scrollY'), 'the page scrolled');
-    checkEqual(before, await pages(), 'F1 opened a page of help');
+    checkEqual([], (await pages()).filter((target) => !before.includes(target)), 'pages F1 opened');
     // A headless browser shows no context menu; the page's refusal of it is what can be seen.
     checkEqual(true, await page.evaluate(`(() => {
         const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 });
@@ -44,7 +45,7 @@ test('Page.KeepsTheBrowsersOwnReactionsAwayFromTheCanvas', async (page) => {
         await page.waitUntil(() => page.evaluate('window.exemploMark === undefined').catch(() => false),
             `${[...held, keysym].join('+')} to reload the page, as WebKit's MiniBrowser does`);
     }
-});
+}, { fresh: true });
 
 
 const keyGroups = new Map();

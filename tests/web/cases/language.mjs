@@ -41,5 +41,5 @@ for (const [name, languages, first, second, only] of [
         await page.switchLanguage();
         await page.visit();
         await checkPageLanguage(page, second[0], second[1]);
-    }, { languages }, only);
+    }, { languages, fresh: true }, only);
 }

@@ -23,7 +23,7 @@ test('Page.StartsWithTheHelpAndTheDefaultFrameInAFixedCanvas', async (page) => {
     for (const word of ['ESC', 'F2', 'F3', 'F4', 'rato'])
         check(controls.includes(word), `the controls line does not mention ${word}: ${controls}`);
     await page.expectNoFurtherOutput();
-});
+}, { fresh: true });
 
 // WebGL's absence is learnt from the program's own attempt at its context: the page says so,
 // nothing is written, and no button is left that could do nothing.
@@ -68,4 +68,4 @@ test('Page.LoadsWithoutAnErrorInTheBrowsersConsole', async (page) => {
     if (page.browser.requestsDone)
         await page.waitUntil(() => page.browser.requestsDone.has(new URL('exemplo.png', page.url).href), 'the browser to finish with the icon');
     checkEqual([], page.browser.consoleErrors, 'errors in the browser\'s console at load');
-}, {}, ['chromium', 'firefox']);
+}, { fresh: true }, ['chromium', 'firefox']);

@@ -27,7 +27,7 @@ const refusedByThePolicy = `new Promise((done) => setTimeout(() => {
     setTimeout(() => done(window.exemploHandler ? [...ran, 'a handler attribute'] : ran), 200);
 }, 0))`;
 
-for (const [where, screen] of [['Served', {}], ['FromDisk', { fromDisk: true }]]) {
+for (const [where, screen] of [['Served', { fresh: true }], ['FromDisk', { fromDisk: true }]]) {
     test(`Policy.HoldsTheWholeRun${where}AndRefusesCodeWrittenIntoThePage`, async (page) => {
         await page.started();
         await page.type('p');

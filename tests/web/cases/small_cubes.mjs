@@ -14,10 +14,7 @@ test('SmallCubes.OneFullCycleTracesEveryTickExactlyThenStartsOver', async (page)
         [0, 1, 30, 31, 61, 62, 63].map((i) => lines[i]), 'the turning points');
     await page.type('p');
     // Ticks may come before the echo; none after it.
-    const rest = await page.takeLines(1);
-    let tail = rest;
-    while (tail[tail.length - 1] !== keyEchoLine(112))
-        tail = tail.concat(await page.takeLines(1));
+    const tail = await page.takeLinesUntil(keyEchoLine(112), 'p echoed, stopping the cubes');
     checkEqual(tracePath(65 + tail.length - 1).slice(65), tail.slice(0, -1), 'the trace before the stop');
     // The cubes stay where they stopped while ticks go by, and no trace line comes meanwhile.
     await page.waitUntilStill('the small cubes stopped');
@@ -43,9 +40,7 @@ for (const [name, keysym, echoes] of [
         await page.takeLines(3);
         await page.waitUntilMoving('turning and sliding');
         await page.type(keysym);
-        let before = [];
-        while (before[before.length - 1] !== echoes[echoes.length - 1])
-            before = before.concat(await page.takeLines(1));
+        const before = await page.takeLinesUntil(echoes[echoes.length - 1], 'the echo of the reset');
         checkEqual(echoes, before.filter((line) => !/^(###)?[0-9.]+$/.test(line)), 'the echo of the reset');
         const still = await page.waitUntilStill('after the reset');
         checkEqual([], failedProbes(still, probeTable('default_frame_probes.txt')), 'the first frame after the reset');
