@@ -373,6 +373,33 @@ std::optional<std::vector<std::string>> RunningProgram::takeLinesUntil(const std
     }
 }
 
+bool RunningProgram::takeLineOutOfTurn(const std::string &line, Milliseconds timeout)
+{
+    const std::string wanted = line + lineEnd_;
+    std::size_t at = std::string::npos;
+    const auto find = [&] {
+        for (std::size_t from = consumed_; (at = stdout_.find(wanted, from)) != std::string::npos; from = at + 1) {
+            const bool startsALine =
+                at == consumed_ || (at >= consumed_ + lineEnd_.size() &&
+                                    stdout_.compare(at - lineEnd_.size(), lineEnd_.size(), lineEnd_) == 0);
+            if (startsALine)
+                return true;
+        }
+        return false;
+    };
+    waitUntil(
+        [&] {
+            const bool running = isRunning();
+            readAvailable();
+            return find() || !running;
+        },
+        timeout);
+    if (!find())
+        return false;
+    stdout_.erase(at, wanted.size());
+    return true;
+}
+
 std::optional<int> RunningProgram::waitForExit(Milliseconds timeout)
 {
     // Keep the pipes empty meanwhile, so a chatty program never blocks on a full one.

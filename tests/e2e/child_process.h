@@ -82,6 +82,10 @@ public:
     // the ones before it; std::nullopt if it does not come in time.
     std::optional<std::vector<std::string>> takeLinesUntil(const std::string &line, Milliseconds timeout);
 
+    // Waits for `line` among the unread lines and removes that line alone, leaving the lines
+    // before and after it unread; false if it does not come in time.
+    bool takeLineOutOfTurn(const std::string &line, Milliseconds timeout);
+
     // The raw wait status once the program has ended, std::nullopt if it is still running.
     std::optional<int> waitForExit(Milliseconds timeout);
     bool isRunning();

@@ -59,11 +59,13 @@ TEST_P(CubeSize, EachPressShowsAtOnceUpToTheLimitWhereAFurtherPressOnlyEchoes)
     }
 
     // Past the limit nothing is redrawn, so there is no new frame to wait for: the frame
-    // is read once the figure has settled, and must still show the last size.
+    // is read once the figure has settled, and must still show the last size. Its echo is read
+    // after that wait, which leaves the program's own lines unread.
     SCOPED_TRACE("a press past the limit");
-    typeAndExpect(change.key, echo);
+    type(change.key);
     const Capture still = waitUntilStill();
     ASSERT_FALSE(still.empty());
+    expectOutput(echo);
     EXPECT_EQ(std::vector<std::string>{}, failedProbes(still, centralCubeWidthProbes(view(), change.sizes.back())));
     expectNoFurtherOutput();
 }

@@ -334,6 +334,15 @@ bool ExemploTest::typeMarkerAndExpectOnlyItsEcho()
     return written == echo;
 }
 
+bool ExemploTest::typeMarkerAndWaitForItsEcho()
+{
+    const std::string echo = specialKeyEcho(glutInsert);
+    type(markerKey);
+    const bool echoed = program_->takeLineOutOfTurn(echo.substr(0, echo.size() - lineEnd().size()), eventTimeout);
+    EXPECT_TRUE(echoed) << "the program did not echo the tests' marker key (Insert)";
+    return echoed;
+}
+
 void ExemploTest::expectNoFurtherOutput()
 {
     // A program that has ended writes nothing more: what it wrote is all in the pipe by now.
@@ -420,7 +429,7 @@ Capture ExemploTest::waitUntilStill()
         // echo shows its loop going again, and in the same turn of it the tick that came due
         // meanwhile runs and asks for its frame; the second key is taken only after that frame
         // has been drawn. The frame must still be the same.
-        if (!typeMarkerAndExpectOnlyItsEcho() || !typeMarkerAndExpectOnlyItsEcho())
+        if (!typeMarkerAndWaitForItsEcho() || !typeMarkerAndWaitForItsEcho())
             return {};
         Capture after = capture();
         if (!after.empty() && figureSignature(after, view()) == figureSignature(unchanged, view()))

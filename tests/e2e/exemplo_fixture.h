@@ -140,8 +140,8 @@ protected:
     std::vector<std::string> waitForProbes(const std::vector<Probe> &probes);
     // Waits until the figure has stayed the same for several ticks, and still does after the
     // program has answered marker keys, so that a program that stalled does not pass for one
-    // at rest; returns that frame, or an empty capture if it keeps moving. The console must be
-    // read up to date: the markers' echoes must be all the program writes meanwhile.
+    // at rest; returns that frame, or an empty capture if it keeps moving. Whatever else the
+    // program writes meanwhile stays unread for the test; the markers' echoes are taken out.
     Capture waitUntilStill();
 
     std::unique_ptr<RunningProgram> program_;
@@ -150,6 +150,8 @@ protected:
 private:
     // Types the tests' marker key and expects its echo as the next output, and nothing before it.
     bool typeMarkerAndExpectOnlyItsEcho();
+    // Types the marker key and takes its echo out of the console, what came before it left unread.
+    bool typeMarkerAndWaitForItsEcho();
     // The first frame that stays the same for several ticks, or an empty capture on time-out.
     Capture waitForUnchangedFrame(Milliseconds timeout);
 };

@@ -6,14 +6,17 @@
 #include "scene/scene_state.h"
 #include "scene_expectations.h"
 
+// Every byte of the state filled with 0 and then with 1, both valid for a bool: each field holds
+// something other than its default in one of the two, a field added later included, with no
+// field named here.
 TEST(ResetState, AssignsEveryFieldItsDefault)
 {
-    std::memset(&sceneState, 0x7F, sizeof sceneState);
-    sceneState.smallCubesMoving = true;
-    sceneState.rotating = true;
-    sceneState.smallCubesInward = false;
+    for (const int fill : {0x00, 0x01}) {
+        SCOPED_TRACE(testing::Message() << "every byte " << fill);
+        std::memset(&sceneState, fill, sizeof sceneState);
 
-    resetState();
+        resetState();
 
-    expectDefaultScene();
+        expectDefaultScene();
+    }
 }

@@ -1,7 +1,7 @@
 // The help text as the console must show it, in UTF-8 or in Windows-1252, or with its three
 // accented letters as any console's character set writes them, for the tests that read it from
 // the handlers and from the running program. The browser's suite reads expectedHelp's text
-// from this file too (tests/web/exemplo_page.mjs), so its form stays as it is.
+// from this file too (tests/web/expected.mjs), so its form stays as it is.
 #pragma once
 
 #include <string>
@@ -28,14 +28,14 @@ inline std::string expectedHelp(bool utf8)
     // clang-format on
 }
 
-// The help with á, ç and ã written as the given bytes.
+// The help with every á, ç and ã written as the given bytes.
 inline std::string helpWithLetters(const std::string &aAcute, const std::string &cCedilla, const std::string &aTilde)
 {
     std::string help = expectedHelp(true);
     for (const auto &[utf8, bytes] :
          {std::pair<std::string, std::string>{"\xC3\xA1", aAcute}, {"\xC3\xA7", cCedilla}, {"\xC3\xA3", aTilde}}) {
-        const std::size_t at = help.find(utf8);
-        help.replace(at, utf8.size(), bytes);
+        for (std::size_t at = help.find(utf8); at != std::string::npos; at = help.find(utf8, at + bytes.size()))
+            help.replace(at, utf8.size(), bytes);
     }
     return help;
 }

@@ -1,5 +1,5 @@
-// The console: its scrollback's bound at the same cost, lines written while no frame comes, and a
-// reader scrolled up.
+// The console: its lines as they are drawn, its scrollback's bound at the same cost, lines
+// written while no frame comes, and a reader scrolled up.
 import { check, checkEqual, sleep } from '../core.mjs';
 import { expectedHelpLines, keyEchoLine } from '../expected.mjs';
 import { note, test } from '../runner.mjs';
@@ -26,6 +26,63 @@ const topLine = (page) => page.evaluate(`(() => {
     const start = text.lastIndexOf('\\n', offset - 1) + 1;
     return text.slice(start, text.indexOf('\\n', start));
 })()`);
+
+// The last `count` lines as the console draws them: each line's text and the boxes of its
+// characters (left, top and bottom, in the page's pixels), from the browser's own layout.
+const drawnLines = (page, count) => page.evaluate(`(() => {
+    const lines = [];
+    for (const block of document.querySelectorAll('#console-lines > div')) {
+        const node = block.firstChild;
+        for (let start = 0, end; node && (end = node.data.indexOf('\\n', start)) >= 0; start = end + 1)
+            lines.push({ node, start, end });
+    }
+    const range = document.createRange();
+    return lines.slice(-${count}).map(({ node, start, end }) => ({
+        text: node.data.slice(start, end),
+        characters: Array.from({ length: end - start }, (_, i) => {
+            range.setStart(node, start + i);
+            range.setEnd(node, start + i + 1);
+            // WebKit gives a character after a line break the break's place too: its own box
+            // is the one with a width.
+            const box = Array.from(range.getClientRects()).filter((rect) => rect.width > 0).pop() || range.getBoundingClientRect();
+            return { left: box.left, top: box.top, bottom: box.bottom };
+        }),
+    }));
+})()`);
+
+// Lines and columns as a reader sees them: each line on a row of its own, empty lines too, the
+// rows evenly spaced; every character the same width from the same left edge, so that the help's
+// dashes stand in one column; the newest line in view.
+test('Console.LinesAreDrawnOneARowAndTheHelpsColumnsLineUp', async (page) => {
+    await page.started();
+    await page.type('a');
+    await page.expectLines([keyEchoLine(97)], 'a echoed');
+    await page.type('h');
+    const help = expectedHelpLines();
+    await page.expectLines([...help, keyEchoLine(104)], 'the help');
+    const drawn = await drawnLines(page, help.length + 2);
+    checkEqual([keyEchoLine(97), ...help, keyEchoLine(104)], drawn.map((line) => line.text), 'the lines drawn');
+    // Columns to a fraction of a pixel; rows to a pixel, where an engine rounds each line's place.
+    const near = (a, b, within = 0.5) => Math.abs(a - b) < within;
+    const first = drawn[0].characters;
+    const last = drawn[drawn.length - 1].characters;
+    const longest = drawn.reduce((a, b) => (b.characters.length > a.characters.length ? b : a)).characters;
+    const width = (longest[longest.length - 1].left - longest[0].left) / (longest.length - 1);
+    const row = (last[0].top - first[0].top) / (drawn.length - 1);
+    check(width > 4 && row >= first[0].bottom - first[0].top - 1, `a character ${width} px wide on rows ${row} px apart`);
+    const misplaced = [];
+    drawn.forEach((line, number) => line.characters.forEach((character, column) => {
+        if (!near(character.left, first[0].left + column * width) || !near(character.top, first[0].top + number * row, 1))
+            misplaced.push(`line ${number} column ${column} (${JSON.stringify(line.text[column])}) at ${character.left.toFixed(1)}, ${character.top.toFixed(1)}`);
+    }));
+    checkEqual([], misplaced.slice(0, 10), `characters off the grid of ${width.toFixed(2)} by ${row.toFixed(2)} px from the first`);
+    const dashes = help.flatMap((text, number) => (/^.{4}- /.test(text) ? [drawn[number + 1].characters[4].left] : []));
+    check(dashes.length >= 8 && dashes.every((left) => near(left, dashes[0])), `the help's dashes stand at ${dashes.join(', ')}`);
+    const newest = drawn[drawn.length - 1].characters[0];
+    const view = await page.evaluate(`(() => { const box = document.getElementById('console').getBoundingClientRect();
+        return { top: box.top, bottom: box.bottom }; })()`);
+    check(newest.top >= view.top && newest.bottom <= view.bottom, `the newest line (${newest.top}-${newest.bottom}) out of the console's view (${view.top}-${view.bottom})`);
+});
 
 // The main thread's share of busy time over a span, and the trace lines written in it.
 async function busyShare(page, span = 3000) {

@@ -33,3 +33,34 @@ test('Ending.EscEndsTheRunWithStatusOneWithoutAnEchoAndNothingMoreHappens', asyn
     checkEqual([], differing, 'pixels drawn after the end');
     checkEqual([], page.errors, 'errors thrown in the page');
 });
+
+// What the page still takes once the run has ended, and what it says: its buttons off, the
+// picture deaf to keys, clicks, taps and the wheel, the end said again in the other language,
+// and Recomeçar, from the keyboard, starting the program anew.
+test('Ending.AfterTheEndOnlyTheLanguageAndRecomecarStillActAndRecomecarStartsAnew', async (page) => {
+    await page.started();
+    await page.type('Escape');
+    await page.waitUntil(async () => (await page.statusText()) !== '', 'the page to say the program ended');
+    page.cursor = (await page.allLines()).length;
+    checkEqual([], (await page.pageButtons()).filter((button) => !button.disabled).map((button) => button.text), 'buttons still on after the end');
+    await page.evaluate(`document.querySelectorAll('#buttons button').forEach((button) => button.click())`);
+    await page.wheel(200, 200, 0, 120);
+    await page.click('left', 120, 80);
+    await page.focusThePicture();
+    await page.type('h');
+    await page.expectNoFurtherOutput('lines after the end, the buttons, the wheel, a click and h sent');
+    await page.switchLanguage();
+    checkEqual(['The program ended, with status 1.', 'Restart'], [await page.statusText(),
+        await page.evaluate(`document.getElementById('restart').textContent`)], 'the end said in English');
+    await page.switchLanguage();
+    checkEqual('O programa terminou, com o estado 1.', await page.statusText(), 'the end said in Portuguese again');
+    checkEqual([], page.errors, 'errors thrown in the page');
+    // The wheel scrolled the page, as it does once the picture no longer takes it: back at the
+    // top, where the picture is read.
+    await page.evaluate(`window.exemploMark = 1; scrollTo(0, 0); document.getElementById('restart').focus({ preventScroll: true })`);
+    await page.type('Return');
+    await page.waitUntil(() => page.evaluate(`window.exemploMark === undefined && document.getElementById('console-lines') !== null`).catch(() => false), 'the page anew');
+    page.cursor = 0;
+    page.box = null;
+    await page.started();
+}, { fresh: true });

@@ -195,23 +195,40 @@ test('Offline.VisitedOnceThePageOpensWithoutTheServerAndDrawsTheFirstFrame', asy
     checkEqual('', await page.statusText(), 'the page\'s word offline');
 }, { fresh: true }, workerEngines);
 
-// A server between two builds, or without one of the site's files: no cache is made, and the
-// page still runs from the network.
+// The page's worker for the site at `url`, asked for and followed to its end: thrown away, with
+// no cache left, while the page runs from the network.
+async function expectNoCacheFrom(page, url, what) {
+    await page.visit(url);
+    await page.started();
+    await page.evaluate(`navigator.serviceWorker.register('service-worker.js', { updateViaCache: 'none' }).then((registration) => {
+        const worker = registration.installing || registration.waiting || registration.active;
+        const seen = () => { if (worker.state === 'redundant' || worker.state === 'activated') window.exemploWorkerEnd = worker.state; };
+        worker.addEventListener('statechange', seen);
+        seen();
+    }, (error) => { window.exemploWorkerEnd = String(error); })`);
+    checkEqual('redundant', await page.waitUntil(() => page.evaluate('window.exemploWorkerEnd'), 'the service worker\'s install to end'),
+        `the service worker of ${what}`);
+    checkEqual({}, await keptCaches(page), `the caches of ${what}`);
+    await page.type('h');
+    await page.expectLines([...expectedHelpLines(), keyEchoLine(104)], `the help from ${what}`);
+}
+
+// A server without one of the site's files: no cache is made, and the page still runs from the
+// network.
 test('Offline.ASiteMissingAFileGetsNoCacheAndStillRuns', async (page) => {
     await withACopyOfTheSite(async (folder, url) => {
         rmSync(join(folder, 'icons', 'exemplo-512.png'));
-        await page.visit(url);
-        await page.started();
-        // The worker the page asked for, to its end: in charge, or thrown away.
-        await page.evaluate(`navigator.serviceWorker.register('service-worker.js', { updateViaCache: 'none' }).then((registration) => {
-            const worker = registration.installing || registration.waiting || registration.active;
-            const seen = () => { if (worker.state === 'redundant' || worker.state === 'activated') window.exemploWorkerEnd = worker.state; };
-            worker.addEventListener('statechange', seen);
-            seen();
-        }, (error) => { window.exemploWorkerEnd = String(error); })`);
-        checkEqual('redundant', await page.waitUntil(() => page.evaluate('window.exemploWorkerEnd'), 'the service worker\'s install to end'),
-            'the service worker of a site missing a file');
-        checkEqual({}, await keptCaches(page), 'the caches after a failed install');
+        await expectNoCacheFrom(page, url, 'a site missing a file');
+    });
+}, { fresh: true }, workerEngines);
+
+// A server between two builds, holding a file of another build than its worker's: no cache is
+// made of the mixture, and the page still runs from the network.
+test('Offline.ASiteHoldingAFileOfAnotherBuildGetsNoCacheAndStillRuns', async (page) => {
+    await withACopyOfTheSite(async (folder, url) => {
+        const program = join(folder, 'exemplo.js');
+        writeFileSync(program, readFileSync(program, 'utf8') + '\n// another build\n');
+        await expectNoCacheFrom(page, url, 'a site holding a file of another build');
     });
 }, { fresh: true }, workerEngines);
 
