@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Puts one fault into the program for as long as a few test cases take: a sed expression applied
-# to one tracked file, what the file goes into rebuilt, the CTest cases named run, and the file put
+# to one file, committed or not (its changes of the moment are what is put back), what the file goes into rebuilt, the CTest cases named run, and the file put
 # back and rebuilt, however the run ends. docs/testing.md, "Putting a fault in", says how to use it.
 #   try-fault.sh [--target NATIVE-TARGET]... FILE SED-EXPRESSION CTEST-REGEX
 # The site is rebuilt in build-web/ (made by scripts/build-web.sh) when FILE is under src/; the
@@ -22,11 +22,7 @@ fi
 file=$1 expression=$2 cases=$3
 
 mistake() { echo "try-fault: $*" >&2; exit 2; }
-if [[ ! -f $file ]] || ! git ls-files --error-unmatch -- "$file" >/dev/null 2>&1; then
-    mistake "$file is not a tracked file"
-fi
-# One fault at a time, on the committed file: put back is then what was there.
-git diff --quiet HEAD -- "$file" || mistake "$file has changes of its own; commit or stash them first"
+[[ -f $file ]] || mistake "$file is not a file"
 [[ -d build-web/site && -f build/CTestTestfile.cmake ]] ||
     mistake "no site in build-web/ or no tree in build/: bash scripts/build-web.sh, then cmake -S . -B build -DEXEMPLO_WEB_SITE=\$PWD/build-web/site"
 selected=$(ctest --test-dir build -N -R "$cases" | sed -n 's/^ *Test *#[0-9]*: //p')
@@ -51,10 +47,14 @@ faulted=false
 # shellcheck disable=SC2317 # called by the trap
 put_back() {
     cp -p -- "$saved" "$file"
-    rm -f -- "$saved" "$log"
+    if cmp -s -- "$saved" "$file"; then
+        rm -f -- "$saved"
+    else
+        echo "try-fault: $file could not be put back; it is kept in $saved" >&2
+    fi
+    rm -f -- "$log"
     # A newer time than the fault's, so that every build sees the file changed back.
     touch -- "$file"
-    git diff --quiet HEAD -- "$file" || echo "try-fault: $file differs from HEAD after being put back" >&2
     if $faulted; then
         echo "try-fault: $file put back; rebuilding" >&2
         rebuild || echo "try-fault: the rebuild after putting $file back failed" >&2
@@ -70,7 +70,7 @@ if cmp -s -- "$file" "$saved"; then
 fi
 faulted=true
 echo "try-fault: the fault, in $file:"
-git --no-pager diff --no-color -U0 -- "$file" | sed -n '/^@@/,$p'
+diff -U0 -- "$saved" "$file" | sed -n '/^@@/,$p' || true
 rebuild || mistake "the build with the fault failed (a fault the compiler catches)"
 
 status=0
