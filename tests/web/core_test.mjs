@@ -87,6 +87,11 @@ await runPlainCases();
         const kept = runScript(folder, 'Group.KeepsAFrame');
         checkEqual([1, `FAILED: and fails\nKept: ${join(folder, 'Group.KeepsAFrame.state.png')}\n`], [kept.status, kept.err], 'a frame kept by a failing case');
         checkEqual(2, runScript(folder, 'Group.NoSuchCase').status, 'a case that is not there');
+    } catch (error) {
+        // This case runs under the runner it tests, which may be what hides a failure: it
+        // fails past the runner, at once.
+        console.error(`FAILED: ${error.message}`);
+        process.exit(1);
     } finally {
         rmSync(folder, { recursive: true, force: true });
     }
