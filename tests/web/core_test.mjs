@@ -91,6 +91,7 @@ await runPlainCases();
         // This case runs under the runner it tests, which may be what hides a failure: it
         // fails past the runner, at once.
         console.error(`FAILED: ${error.message}`);
+        rmSync(folder, { recursive: true, force: true });
         process.exit(1);
     } finally {
         rmSync(folder, { recursive: true, force: true });
