@@ -4,11 +4,17 @@
 # table, then a release build of all of it with warnings as errors and the unit and render
 # suites. A few minutes on a 2-core machine. What a tool finds is printed as FILE:LINE: and the
 # check fails at the end, after every step has run.
-#   check.sh    installs what it needs first (install-deps.sh check), then checks
+#   check.sh [--install]
+# What the check needs and the machine lacks is named, with the command that installs it; it is
+# installed (install-deps.sh) only when asked with --install, as CI does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh run test check
+if [ "${1:-}" = --install ]; then
+    scripts/install-deps.sh run test check
+else
+    scripts/install-deps.sh --missing run test check
+fi
 
 build='build-check'
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Exemplo needs, asking apt-get only for those that are
-# missing (through sudo when not root). Usage: install-deps.sh [GROUP...], where a group is
-# run, test, windows, arm64, bench, harden, web, package, fresh or check; with none, run and test.
+# missing (through sudo when not root). Usage: install-deps.sh [--missing] [GROUP...], where a
+# group is run, test, windows, arm64, bench, harden, web, package, fresh or check; with none, run
+# and test. With --missing it installs nothing: it names what is missing and how to install it,
+# and fails if anything is.
 # Every name exists in Debian 12 and 13 alike. A package named PACKAGE:ARCH is another
 # processor's, beside the machine's own (multiarch): its architecture is added to dpkg first.
 # With neither root nor sudo, it names the packages and fails before anything is built. apt's
@@ -29,6 +31,11 @@ declare -A groups=(
 # own npm, say), is not asked for: two would conflict.
 declare -A commands=([npm]=npm)
 
+only_name=false
+if [ "${1:-}" = --missing ]; then
+    only_name=true
+    shift
+fi
 wanted=("$@")
 [ ${#wanted[@]} -gt 0 ] || wanted=(run test)
 
@@ -60,17 +67,26 @@ for package in "${missing[@]}"; do
     fi
 done
 
+# What is missing, said with the commands that install it, run as root.
+name_the_missing() {
+    echo "install-deps: $1; as root, run:" >&2
+    for architecture in "${architectures[@]}"; do
+        echo "  dpkg --add-architecture $architecture" >&2
+    done
+    [ ${#architectures[@]} -eq 0 ] || echo "  apt-get update" >&2
+    echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+    echo "  (or: bash scripts/install-deps.sh ${wanted[*]})" >&2
+    exit 1
+}
+
+if $only_name; then
+    name_the_missing "missing: ${missing[*]}"
+fi
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
     # One question for the password, if sudo asks any, before apt's output goes to the log.
     if ! command -v sudo >/dev/null || ! sudo true; then
-        echo "install-deps: installing packages needs root or sudo; as root, run:" >&2
-        for architecture in "${architectures[@]}"; do
-            echo "  dpkg --add-architecture $architecture" >&2
-        done
-        [ ${#architectures[@]} -eq 0 ] || echo "  apt-get update" >&2
-        echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
-        exit 1
+        name_the_missing "installing packages needs root or sudo"
     fi
     as_root=(sudo)
 fi
