@@ -11,43 +11,52 @@ import { fileURLToPath } from 'node:url';
 const repository = join(dirname(fileURLToPath(import.meta.url)), '..');
 export const tablePath = 'docs/controls.md';
 
-// Keys named in words, and their bytes; F1 to F12 and the arrows are GLUT's special keys.
-const namedKeys = { ESC: 27, Tab: 9, Enter: 13, Backspace: 8 };
-const specialKeys = { Left: 100, Up: 101, Right: 102, Down: 103 };
-const mouseButtons = { 'left mouse button': 0, 'middle mouse button': 1, 'right mouse button': 2 };
+// The rows of a table of the file headed `heading`, each as its cells, with the line each is on.
+function tableRows(lines, heading) {
+    const header = lines.findIndex((line) => line.startsWith(heading));
+    if (header < 0)
+        throw new Error(`${tablePath}: no table headed "${heading}"`);
+    const rows = [];
+    for (let i = header + 2; i < lines.length && lines[i].startsWith('|'); ++i)
+        rows.push({ where: `${tablePath}:${i + 1}`, cells: lines[i].split('|').slice(1, -1).map((cell) => cell.trim()) });
+    return rows;
+}
+
+// The words the Control column may use, from the file's table of them: { word: { kind, code } }.
+function readWords(lines) {
+    const words = {};
+    for (const { where, cells: [word, kind, code] } of tableRows(lines, '| Word |')) {
+        if (!['key', 'special', 'button'].includes(kind) || !/^\d+$/.test(code))
+            throw new Error(`${where}: a word's event is key, special or button, and its code a number`);
+        words[word] = { kind, code: Number(code) };
+    }
+    return words;
+}
 
 // One key or button of the Control column as the event the program is handed: a character
 // key's byte (Latin-1), a special key's GLUT code, or a GLUT mouse button.
-function eventOf(word, where) {
+function eventOf(word, words, where) {
     const character = /^`(.)`$/u.exec(word);
     if (character && character[1].codePointAt(0) <= 0xff)
         return { kind: 'key', code: character[1].codePointAt(0), text: character[1] };
-    if (word in namedKeys)
-        return { kind: 'key', code: namedKeys[word], text: word };
     const functionKey = /^F([1-9]|1[0-2])$/.exec(word);
     if (functionKey)
         return { kind: 'special', code: Number(functionKey[1]), text: word };
-    if (word in specialKeys)
-        return { kind: 'special', code: specialKeys[word], text: word };
-    if (word in mouseButtons)
-        return { kind: 'button', code: mouseButtons[word], text: word };
+    if (Object.hasOwn(words, word))
+        return { ...words[word], text: word };
     throw new Error(`${where}: "${word}" is no key or mouse button this table knows (see its notes)`);
 }
 
 // The rows of the table: { control, events, does, pt: { button, name, line }, en: {...} }.
 export function readControls(root = repository) {
     const lines = readFileSync(join(root, tablePath), 'utf8').split('\n');
-    const header = lines.findIndex((line) => line.startsWith('| Control |'));
-    if (header < 0)
-        throw new Error(`${tablePath}: no table headed "| Control |"`);
+    const words = readWords(lines);
     const controls = [];
-    for (let i = header + 2; i < lines.length && lines[i].startsWith('|'); ++i) {
-        const where = `${tablePath}:${i + 1}`;
-        const cells = lines[i].split('|').slice(1, -1).map((cell) => cell.trim());
+    for (const { where, cells } of tableRows(lines, '| Control |')) {
         if (cells.length !== 8)
             throw new Error(`${where}: ${cells.length} cells, not 8`);
         const [control, does, ptButton, ptName, ptLine, enButton, enName, enLine] = cells;
-        const events = control.split(/,\s*/).map((word) => eventOf(word, where));
+        const events = control.split(/,\s*/).map((word) => eventOf(word, words, where));
         if (!does || Boolean(ptButton) !== Boolean(enButton) || Boolean(ptButton) !== Boolean(ptName) || Boolean(enButton) !== Boolean(enName))
             throw new Error(`${where}: a row needs what it does, and a button has its text and name in both languages`);
         controls.push({

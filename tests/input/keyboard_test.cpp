@@ -68,9 +68,10 @@ std::vector<int> tableKeys(ControlEvent::Kind kind)
     return codes;
 }
 
-bool isAmong(int code, const std::vector<int> &codes)
+template <typename T>
+bool isAmong(const T &value, const std::vector<T> &values)
 {
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
+    return std::find(values.begin(), values.end(), value) != values.end();
 }
 
 struct PlainKeyCase {
@@ -207,6 +208,39 @@ TEST_F(KeyHandlers, HelpComesBeforeTheEchoInEitherCase)
         EXPECT_EQ(press(static_cast<unsigned char>(key)), help + "Carregou na tecla " + key + "\n");
     }
     EXPECT_TRUE(recorded.calls.empty());
+}
+
+// The help against the controls' table: each row's keys named in the help's column of keys
+// (the text before " - ", keys split at commas), its mouse buttons in the help's line on them.
+TEST_F(KeyHandlers, TheHelpNamesEveryControlOfTheTable)
+{
+    const std::string help = press('h');
+    std::vector<std::string> helpKeys;
+    bool helpSaysTheMouse = false;
+    for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = help.substr(start, end - start);
+        helpSaysTheMouse = helpSaysTheMouse || line.rfind("teclas do rato", 0) == 0;
+        const std::size_t dash = line.find(" - ");
+        for (std::size_t key = 0, comma; dash != std::string::npos && key < dash; key = comma + 1) {
+            comma = std::min(line.find(',', key), dash);
+            std::string word = line.substr(key, comma - key);
+            word.erase(word.find_last_not_of(' ') + 1);
+            helpKeys.push_back(word);
+        }
+    }
+    for (const Control &control : readControlsTable()) {
+        SCOPED_TRACE(control.name);
+        bool named = false;
+        for (std::size_t start = 0, comma = 0; comma != std::string::npos; start = comma + 1) {
+            comma = control.name.find(',', start);
+            std::string word = control.name.substr(start, comma == std::string::npos ? comma : comma - start);
+            word.erase(0, word.find_first_not_of(" `"));
+            word.erase(word.find_last_not_of(" `") + 1);
+            named = named || isAmong(word, helpKeys) ||
+                    (helpSaysTheMouse && word.find("mouse button") != std::string::npos);
+        }
+        EXPECT_TRUE(named) << "the help names none of this control's keys or buttons";
+    }
 }
 
 TEST_F(KeyHandlers, ResetKeysRestoreTheDefaultsAndRedraw)
