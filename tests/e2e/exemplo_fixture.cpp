@@ -11,6 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 static const char *const windowTitle = "Exemplo";
 
@@ -226,8 +229,40 @@ std::vector<EnvironmentSetting> localeSettings(const ConsoleLocale &locale)
 
 // ---- X server only ----
 
+// Whether a Wine desktop (explorer.exe) of the prefix still runs: a process not yet ended (a
+// zombie has) whose command is explorer.exe and whose environment names the prefix.
+static bool wineDesktopRunsIn(const std::string &prefix)
+{
+    const auto read = [](const std::filesystem::path &file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::error_code ignored;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const std::string stat = read(entry.path() / "stat");
+        const std::size_t state = stat.rfind(") ");
+        if (state == std::string::npos || stat.compare(state + 2, 1, "Z") == 0)
+            continue;
+        if (read(entry.path() / "cmdline").find("explorer.exe") == std::string::npos)
+            continue;
+        if (read(entry.path() / "environ").find(std::string("WINEPREFIX=") + prefix + '\0') != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 void XServerTest::SetUp()
 {
+    // Wine's desktop of the test before, tied to that test's X server, ends a moment after it; a
+    // program started meanwhile can meet the desktop on its way out and fail to make its window
+    // (freeglut's "Failed to create a window"). Each test of the prefix starts once it has gone.
+    if (const std::string prefix = environmentValue("WINEPREFIX"); underWine() && !prefix.empty()) {
+        EXPECT_TRUE(waitUntil([&] { return !wineDesktopRunsIn(prefix); }))
+            << "the Wine desktop of the test before in " << prefix << " did not end";
+    }
     server_ = std::make_unique<XvfbServer>();
     x_ = std::make_unique<XDisplay>(server_->displayName());
 }
