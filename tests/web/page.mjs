@@ -286,7 +286,18 @@ export class ExemploPage {
     // or for anything sent before it.
     async typeMarkerAfterTheEnd() {
         await this.actAndWaitForThePage(() => this.type(markerKey), 'keydown', `event.key === '${markerKey}'`, 'the page to have the marker key');
-        await this.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
+        await this.showFrames(2);
+    }
+
+    // Until the browser has shown `count` more frames of the page: a span kept by the page's own
+    // clock, which a busy machine stretches as it stretches the program's, where a fixed time
+    // would not be.
+    showFrames(count) {
+        return this.evaluate(`new Promise((done) => {
+            let left = ${count};
+            const next = () => (--left > 0 ? requestAnimationFrame(next) : done());
+            requestAnimationFrame(next);
+        })`);
     }
 
     // Whether the run has ended: the page then says why (the program's end, a lost context, no

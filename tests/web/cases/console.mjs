@@ -6,7 +6,6 @@ import { note, test } from '../runner.mjs';
 
 // Lines written straight through the page's console, as the program's output reaches it.
 const writeNumbered = (from, count) => (page) => page.evaluate(`(() => { for (let i = ${from}; i < ${from + count}; ++i) Module.print('linha ' + i); })()`);
-const nextFrames = (page) => page.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
 const elementCount = (page) => page.evaluate(`document.getElementsByTagName('*').length`);
 const atTheEnd = (page) => page.evaluate(`(() => { const c = document.getElementById('console');
     return c.scrollTop + c.clientHeight >= c.scrollHeight - 2; })()`);
@@ -126,7 +125,7 @@ test('Console.AHundredThousandLinesKeepTheLastTenThousandAtTheSameCost', async (
         })()`);
     }
     written += presses * perPress;
-    await nextFrames(page);
+    await page.showFrames(2);
     const shown = await page.allLines();
     const letGo = await page.linesLetGo();
     checkEqual(written, shown.length + letGo, 'the lines shown and the lines let go, against the lines written');
@@ -153,7 +152,7 @@ test('Console.LinesWrittenWithNoFrameBetweenStayWithinTheBoundAndAllShowAfter', 
     await page.started();
     // As while the tab is hidden: no frame comes, and 30,000 lines arrive.
     await writeNumbered(0, 30000)(page);
-    await nextFrames(page);
+    await page.showFrames(2);
     const shown = await page.allLines();
     const letGo = await page.linesLetGo();
     checkEqual(expectedHelpLines().length + 30000, shown.length + letGo, 'the lines shown and let go, against the lines written');
@@ -170,24 +169,24 @@ test('Console.LinesWrittenWithNoFrameBetweenStayWithinTheBoundAndAllShowAfter', 
 test('Console.AReaderScrolledUpStaysOnTheSameLinesAsNewOnesComeAndOldOnesGo', async (page) => {
     await page.started();
     await writeNumbered(0, 3000)(page);
-    await nextFrames(page);
+    await page.showFrames(2);
     // To about the 2,500th line, and the lines keep coming.
     await page.evaluate(`(() => { const c = document.getElementById('console'); c.scrollTop = c.scrollHeight * 2500 / 3013; })()`);
-    await nextFrames(page);
+    await page.showFrames(2);
     const reading = await topLine(page);
     check(/^linha 2[45]\d\d$/.test(reading), `the line in view: ${reading}`);
     await writeNumbered(3000, 300)(page);
-    await nextFrames(page);
+    await page.showFrames(2);
     checkEqual(reading, await topLine(page), 'the line in view after 300 more');
     await writeNumbered(3300, 9000)(page);
-    await nextFrames(page);
+    await page.showFrames(2);
     check((await page.linesLetGo()) > 0, 'no lines were let go');
     checkEqual(reading, await topLine(page), 'the line in view after the oldest lines went');
     check(!await atTheEnd(page), 'the reader was taken to the end');
     // Back at the end, the newest line stays in view.
     await page.evaluate(`(() => { const c = document.getElementById('console'); c.scrollTop = c.scrollHeight; })()`);
     await writeNumbered(12300, 50)(page);
-    await nextFrames(page);
+    await page.showFrames(2);
     check(await atTheEnd(page), 'the newest line is not in view');
     checkEqual('linha 12349', (await page.allLines()).pop(), 'the newest line');
 }, { fresh: true });

@@ -1,5 +1,5 @@
 // The end of the run: ESC, and the page after it.
-import { check, checkEqual, sleep } from '../core.mjs';
+import { check, checkEqual } from '../core.mjs';
 import { isNear, keyEchoLine, mouseEchoLine } from '../expected.mjs';
 import { test } from '../runner.mjs';
 
@@ -23,7 +23,8 @@ test('Ending.EscEndsTheRunWithStatusOneWithoutAnEchoAndNothingMoreHappens', asyn
     await page.type('a');
     await page.click('middle', 100, 100);
     await page.expectNoFurtherOutput('nothing written after the end');
-    await sleep(500);
+    // Half a second of the page's frames, ten of the program's ticks had it gone on.
+    await page.showFrames(30);
     const later = await page.capture();
     const differing = [];
     for (let y = 0; y < 400; y += 7)

@@ -18,7 +18,7 @@ test('Layer.AShaderThatDoesNotBuildIsSaidOnceAndTheRunGoesOn', async (page) => {
     for (const [keysym, echo] of [['F3', specialEchoLine(3)], ['minus', keyEchoLine(45)], ['F4', specialEchoLine(4)]]) {
         await page.type(keysym);
         await page.expectLines([echo], `${keysym} echoed`);
-        await page.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
+        await page.showFrames(2);
     }
     const said = page.browser.consoleErrors.filter((line) => line.startsWith('Exemplo\'s GL layer: '));
     checkEqual(2, said.length, `what the layer said: ${JSON.stringify(said)}`);

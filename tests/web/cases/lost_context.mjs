@@ -1,5 +1,5 @@
 // The WebGL context lost: the run stops there, the page says so plainly and starts again.
-import { check, checkEqual, sleep } from '../core.mjs';
+import { check, checkEqual } from '../core.mjs';
 import { keyEchoLine } from '../expected.mjs';
 import { test } from '../runner.mjs';
 
@@ -25,7 +25,8 @@ test('Page.SaysPlainlyWhenTheWebGLContextIsLostStopsThereAndStartsAgain', async 
     await page.type('a');
     await page.expectNoFurtherOutput('the trace, or an echo, after the context was lost');
     const frames = await page.evaluate('window.exemploFrames');
-    await sleep(1000);
+    // A second of the page's frames, twenty of the program's ticks had it gone on.
+    await page.showFrames(60);
     checkEqual(frames, await page.evaluate('window.exemploFrames'), 'frames drawn a second later');
     checkEqual(lines.length, (await page.allLines()).length, 'lines written a second later');
     checkEqual(said, await page.statusText(), 'the page\'s word a second later');
