@@ -6,6 +6,7 @@
 # skips the fuzzer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 fuzz_seconds=${1:-60}
 build='build-asan'
@@ -28,7 +29,10 @@ ctest --test-dir "$build" --output-on-failure -j2 -LE e2e || failed=1
 
 # Mesa unloads its DRI driver before the leak check at exit, and an unloaded library's
 # leaks cannot be told from anyone else's. Preloaded, it stays, and the suppressions name it.
-dri_driver=$(dpkg -L libgl1-mesa-dri | grep '/swrast_dri\.so$' | head -n 1)
+# The machine's own Mesa: beside arm64's (the arm64 build's libraries), the name alone is
+# ambiguous to dpkg.
+dri_driver=$(dpkg -L "libgl1-mesa-dri:$(dpkg --print-architecture)" | grep '/swrast_dri\.so$' | head -n 1)
+[ -n "$dri_driver" ] || fail "no swrast_dri.so in the machine's libgl1-mesa-dri"
 LD_PRELOAD="$dri_driver" ctest --test-dir "$build" --output-on-failure -j2 -L e2e || failed=1
 
 if [ -n "$(ls -A "$reports")" ]; then
