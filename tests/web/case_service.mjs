@@ -1,11 +1,11 @@
 // The browser cases of one engine run in one long-lived process, so that a browser started for
 // a case serves the next: CTest starts it as a fixture (--start), each case's own test asks it
-// to run that case over a local socket and says what it said, and the fixture's end stops it.
+// to run that case over a local connection and says what it said, and the fixture's end stops it.
 import { spawn } from 'node:child_process';
-import { createHash } from 'node:crypto';
-import { openSync, rmSync } from 'node:fs';
+import { randomBytes } from 'node:crypto';
+import { openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { setPriority } from 'node:os';
 import { join } from 'node:path';
 
 import { sleep, withTimeout } from './core.mjs';
@@ -16,55 +16,73 @@ const caseTimeout = 200000;
 // Left behind by a run that was interrupted, the process ends by itself after this long idle.
 const idleTimeout = 20 * 60000;
 
-// The folder CTest names (EXEMPLO_WEB_CASE_SERVICE) gives each engine's socket; the socket
-// lies in the temporary folder, where its path stays short enough for any build folder.
-function socketFor(engine) {
+// The folder CTest names (EXEMPLO_WEB_CASE_SERVICE) holds each engine's service file: the port
+// the process listens on, on 127.0.0.1, and the token each request must begin with, readable
+// by the file's owner only. A port rather than a local socket, so that each case's test can be
+// a shell script (run_case.sh), whose start costs next to nothing where node's costs a fifth of
+// a processor second.
+function serviceFileFor(engine) {
     const folder = process.env.EXEMPLO_WEB_CASE_SERVICE;
-    if (!folder)
-        return null;
-    const tag = createHash('sha256').update(folder).digest('hex').slice(0, 16);
-    return join(process.env.TMPDIR || tmpdir(), `exemplo-web-${tag}-${engine}.sock`);
+    return folder ? join(folder, `web-${engine}.service`) : null;
 }
 
-// One request (a JSON line) to the process at `socket`; each JSON line of its answer goes to
-// `heard`. Resolves when the process closes the connection; rejects if nothing listens there.
-function ask(socket, request, heard = () => {}) {
+// One request (`command`, a line) to the process named in `file`; each line of its answer goes
+// to `heard`. Resolves when the process closes the connection; rejects if nothing listens there.
+function ask(file, command, heard = () => {}) {
     return new Promise((resolve, reject) => {
+        let port, token;
+        try {
+            [port, token] = readFileSync(file, 'utf8').trim().split(' ');
+        } catch (error) {
+            reject(error);
+            return;
+        }
         let answered = false;
         let buffer = '';
-        const connection = connect(socket);
+        const connection = connect(Number(port), '127.0.0.1');
         connection.setEncoding('utf8');
         connection.once('connect', () => {
             answered = true;
-            connection.write(JSON.stringify(request) + '\n');
+            connection.write(`${token} ${command}\n`);
         });
         connection.on('data', (data) => {
             buffer += data;
             for (let end; (end = buffer.indexOf('\n')) >= 0; buffer = buffer.slice(end + 1))
-                heard(JSON.parse(buffer.slice(0, end)));
+                heard(buffer.slice(0, end));
         });
         connection.once('error', (error) => (answered ? resolve() : reject(error)));
         connection.once('close', () => resolve());
     });
 }
 
-// The fixture's start: the process in the background, its output in a log beside its socket;
+// The fixture's start: the process in the background, its output in a log beside its service file;
 // returns once it listens. One left by an interrupted run is stopped first.
 export async function startCaseService(engine, script) {
-    const socket = socketFor(engine);
-    if (!socket) {
+    const file = serviceFileFor(engine);
+    if (!file) {
         console.error('EXEMPLO_WEB_CASE_SERVICE names no folder');
         return 2;
     }
     await stopCaseService(engine);
-    const log = `${socket}.log`;
+    rmSync(file, { force: true });
+    const log = `${file}.log`;
     const output = openSync(log, 'w');
     const child = spawn(process.execPath, [script, '--serve', engine], { detached: true, stdio: ['ignore', output, output] });
     child.unref();
+    // WebKit's cases take the longest on a busy machine: the other engines' processes, and the
+    // browsers they start, give way to its, so that all three end nearer the same time. The
+    // process leads a session of its own, which Linux schedules as a group.
+    if (engine !== 'webkit') {
+        try {
+            writeFileSync(`/proc/${child.pid}/autogroup`, '3');
+        } catch {
+            setPriority(child.pid, 3);
+        }
+    }
     const exited = new Promise((resolve) => child.once('exit', resolve));
     for (const end = Date.now() + 30000; Date.now() < end;) {
         try {
-            await ask(socket, { ping: true });
+            await ask(file, 'ping');
             console.log(`The ${engine} cases run in process ${child.pid} (its log: ${log})`);
             return 0;
         } catch {
@@ -80,9 +98,9 @@ export async function startCaseService(engine, script) {
 
 // The fixture's end: the process closes its browser and ends. Nothing to stop is no error.
 export async function stopCaseService(engine) {
-    const socket = socketFor(engine);
-    if (socket)
-        await ask(socket, { stop: true }).catch(() => {});
+    const file = serviceFileFor(engine);
+    if (file)
+        await ask(file, 'stop').catch(() => {});
     return 0;
 }
 
@@ -90,19 +108,20 @@ export async function stopCaseService(engine) {
 // its status; null where no process listens (a case run by hand, or one whose process died),
 // and the case then runs with a browser of its own.
 export async function runByService(engine, name, say) {
-    const socket = socketFor(engine);
-    if (!socket)
+    const file = serviceFileFor(engine);
+    if (!file)
         return null;
     let status = null;
     try {
-        await ask(socket, { run: name }, (message) => {
-            if (message.status !== undefined)
-                status = message.status;
+        await ask(file, `run ${name}`, (line) => {
+            const [, stream, text] = /^(\w+) (.*)$/s.exec(line) ?? [];
+            if (stream === 'status')
+                status = Number(text);
             else
-                say(message.stream, message.line);
+                say(stream === 'out' ? 'out' : 'error', text ?? line);
         });
     } catch {
-        say('error', `no process runs the ${engine} cases (${socket}): this one starts a browser of its own`);
+        say('error', `no process runs the ${engine} cases (${file}): this one starts a browser of its own`);
         return null;
     }
     if (status === null)
@@ -114,8 +133,8 @@ export async function runByService(engine, name, say) {
 // which gives a status. `browsers` is what keeps its browser: closed at the stop, killed when
 // a case runs out of time or its test goes away before its end.
 export async function serveCases(engine, runCase, browsers) {
-    const socket = socketFor(engine);
-    rmSync(socket, { force: true });
+    const file = serviceFileFor(engine);
+    const token = randomBytes(16).toString('hex');
     let queue = Promise.resolve();
     let idle = null;
     const server = createServer((connection) => {
@@ -125,19 +144,24 @@ export async function serveCases(engine, runCase, browsers) {
             request += data;
             if (!request.includes('\n'))
                 return;
-            const asked = JSON.parse(request.slice(0, request.indexOf('\n')));
-            if (asked.ping) {
+            const [given, command, ...name] = request.slice(0, request.indexOf('\n')).split(' ');
+            // A request from anything but this run's cases: answered with nothing.
+            if (given !== token) {
+                connection.destroy();
+            } else if (command === 'ping') {
                 connection.end();
-            } else if (asked.stop) {
+            } else if (command === 'stop') {
                 queue = queue.then(async () => {
                     await browsers.close();
                     server.close();
-                    rmSync(socket, { force: true });
+                    rmSync(file, { force: true });
                     connection.end();
                     process.exit(0);
                 });
-            } else if (asked.run) {
-                queue = queue.then(() => runOne(asked.run, connection));
+            } else if (command === 'run') {
+                queue = queue.then(() => runOne(name.join(' '), connection));
+            } else {
+                connection.destroy();
             }
         });
         connection.on('error', () => {});
@@ -145,9 +169,11 @@ export async function serveCases(engine, runCase, browsers) {
 
     async function runOne(name, connection) {
         clearTimeout(idle);
-        const send = (message) => {
+        // A line each, its kind first: "out" or "error" and a line the case said, "status" and
+        // the case's status last.
+        const send = (kind, text) => {
             if (!connection.destroyed)
-                connection.write(JSON.stringify(message) + '\n');
+                connection.write(String(text).split('\n').map((line) => `${kind} ${line}\n`).join(''));
         };
         if (connection.destroyed)
             return;
@@ -159,17 +185,17 @@ export async function serveCases(engine, runCase, browsers) {
             gone = true;
             browsers.kill();
         });
-        const running = runCase(name, (stream, line) => send({ stream, line }));
+        const running = runCase(name, (stream, line) => send(stream === 'out' ? 'out' : 'error', line));
         let status;
         try {
             status = await withTimeout(running, `${name} to end`, caseTimeout);
         } catch {
             status = 1;
-            send({ stream: 'error', line: `FAILED: ${name} did not end within ${caseTimeout / 1000} s; its browser was ended` });
+            send('error', `FAILED: ${name} did not end within ${caseTimeout / 1000} s; its browser was ended`);
             browsers.kill();
         }
         finished = true;
-        send({ status });
+        send('status', status);
         connection.end();
         // A case cut short fails quickly once its browser is gone: the next one waits for that
         // a while, so that nothing of it overlaps the next case. Still running then, it is
@@ -181,8 +207,10 @@ export async function serveCases(engine, runCase, browsers) {
 
     await new Promise((resolve, reject) => {
         server.once('error', reject);
-        server.listen(socket, resolve);
+        server.listen(0, '127.0.0.1', resolve);
     });
+    rmSync(file, { force: true });
+    writeFileSync(file, `${server.address().port} ${token}\n`, { mode: 0o600 });
     idle = setTimeout(() => process.exit(0), idleTimeout);
-    console.log(`Running the ${engine} cases asked for at ${socket}`);
+    console.log(`Running the ${engine} cases asked for at 127.0.0.1:${server.address().port} (${file})`);
 }

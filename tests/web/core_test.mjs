@@ -4,10 +4,13 @@
 //   node core_test.mjs --list      the cases, one a line
 //   node core_test.mjs CASE        runs one; exit status 0 passed, 1 failed
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
+import { startCaseService, stopCaseService } from './case_service.mjs';
 import { Failure, check, checkEqual, poll, waitUntil, withTimeout } from './core.mjs';
 import { runPlainCases, test } from './runner.mjs';
 
@@ -70,6 +73,7 @@ test('Group.FailsACheck', () => check(false, 'what failed'));
 test('Group.Throws', () => { throw new Error('thrown'); });
 test('Group.IsSkipped', () => { throw new Skipped('not here'); });
 test('Group.KeepsAFrame', () => { keepFrame('state', Buffer.from('png')); check(false, 'and fails'); });
+
 await runPlainCases();
 `);
         const listed = spawnSync(process.execPath, [join(folder, 'cases.mjs'), '--list'], { encoding: 'utf8' }).stdout;
@@ -94,6 +98,58 @@ await runPlainCases();
         rmSync(folder, { recursive: true, force: true });
         process.exit(1);
     } finally {
+        rmSync(folder, { recursive: true, force: true });
+    }
+});
+
+// Each page case's test, run_case.sh, asks the engine's long-lived process to run its case: a
+// stand-in process here, with cases that pass, fail and are skipped, says what each said with
+// its status; a request without the run's token gets nothing; with no process, the case goes to
+// web_test.mjs.
+test('Service.EachCaseIsRunByTheEnginesProcessAndSaysItsLinesAndStatus', async () => {
+    const folder = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'exemplo-service.'));
+    const service = process.env.EXEMPLO_WEB_CASE_SERVICE;
+    process.env.EXEMPLO_WEB_CASE_SERVICE = folder;
+    try {
+        const here = (file) => new URL(file, import.meta.url).href;
+        writeFileSync(join(folder, 'serve.mjs'), `
+import { serveCases } from ${JSON.stringify(here('case_service.mjs'))};
+const said = { Passes: [0, [['out', 'one line'], ['out', 'two\\nlines']]], Fails: [1, [['error', 'FAILED: what failed']]], IsSkipped: [77, [['out', 'skipped: not here']]] };
+await serveCases(process.argv[3], async (name, say) => {
+    const [status, lines] = said[name] ?? [2, [['error', 'no case named ' + name]]];
+    for (const [stream, line] of lines)
+        say(stream, line);
+    return status;
+}, { close: async () => {}, kill: () => {} });
+`);
+        checkEqual(0, await startCaseService('stand-in', join(folder, 'serve.mjs')), 'the process started');
+        const runCase = (name, node = process.execPath) => {
+            const run = spawnSync('bash', [fileURLToPath(here('run_case.sh')), node, 'stand-in', name], { encoding: 'utf8' });
+            return [run.status, run.stdout, run.stderr];
+        };
+        checkEqual([0, 'one line\ntwo\nlines\n', ''], runCase('Passes'), 'a case that passes');
+        checkEqual([1, '', 'FAILED: what failed\n'], runCase('Fails'), 'a case that fails');
+        checkEqual([77, 'skipped: not here\n', ''], runCase('IsSkipped'), 'a case skipped');
+        checkEqual([2, '', 'no case named NoSuchCase\n'], runCase('NoSuchCase'), 'a case that is not there');
+        const [port] = readFileSync(join(folder, 'web-stand-in.service'), 'utf8').split(' ');
+        const answer = await new Promise((resolve) => {
+            let heard = '';
+            const connection = connect(Number(port), '127.0.0.1', () => connection.write('not-the-token run Passes\n'));
+            connection.setEncoding('utf8');
+            connection.on('data', (data) => { heard += data; });
+            connection.on('error', () => {});
+            connection.once('close', () => resolve(heard));
+        });
+        checkEqual('', answer, 'the answer to a request without the token');
+        await stopCaseService('stand-in');
+        // No process: the case is web_test.mjs's, run with `echo` for node here.
+        checkEqual([0, `${fileURLToPath(here('web_test.mjs'))} stand-in Passes\n`, ''], runCase('Passes', '/bin/echo'), 'a case with no process to run it');
+    } finally {
+        await stopCaseService('stand-in');
+        if (service === undefined)
+            delete process.env.EXEMPLO_WEB_CASE_SERVICE;
+        else
+            process.env.EXEMPLO_WEB_CASE_SERVICE = service;
         rmSync(folder, { recursive: true, force: true });
     }
 });
