@@ -12,6 +12,7 @@ import { fileURLToPath } from 'node:url';
 
 import { startCaseService, stopCaseService } from './case_service.mjs';
 import { Failure, check, checkEqual, poll, waitUntil, withTimeout } from './core.mjs';
+import { XSession } from './drivers/x_session.mjs';
 import { runPlainCases, test } from './runner.mjs';
 
 // What `run` threw: its class and message, or null.
@@ -151,6 +152,27 @@ await serveCases(process.argv[3], async (name, say) => {
         else
             process.env.EXEMPLO_WEB_CASE_SERVICE = service;
         rmSync(folder, { recursive: true, force: true });
+    }
+});
+
+// The X session's xdotool takes each line in turn: a promise kept once its line is done (the
+// pointer moved, a sleep over), an error for a line that fails and for no other.
+test('XSession.EachXdotoolLineIsDoneWhenItsPromiseIsKeptAndFailsAlone', async () => {
+    const x = await XSession.start({ width: 200, height: 100, name: 'harness' });
+    try {
+        const at = async () => (await x.run('xdotool', ['getmouselocation'])).split(' ').slice(0, 2).join(' ');
+        await x.xdotool(['mousemove', '17', '23']);
+        checkEqual('x:17 y:23', await at(), 'the pointer once the move is done');
+        const started = Date.now();
+        await x.xdotool(['mousemove', '5', '6', 'sleep', '0.3', 'mousemove', '40', '50']);
+        check(Date.now() - started >= 300, `a chain with a sleep of 0.3 s was done after ${Date.now() - started} ms`);
+        checkEqual('x:40 y:50', await at(), 'the pointer after the chain');
+        const [failed, next] = await Promise.allSettled([x.xdotool(['nosuchcommand']), x.xdotool(['mousemove', '60', '70'])]);
+        check(failed.status === 'rejected' && /^xdotool nosuchcommand: .*Unknown command/.test(failed.reason.message), `a line that fails: ${failed.reason?.message ?? 'kept'}`);
+        checkEqual('fulfilled', next.status, 'the line after it');
+        checkEqual('x:60 y:70', await at(), 'the pointer after the line after it');
+    } finally {
+        await x.close();
     }
 });
 

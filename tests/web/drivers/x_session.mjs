@@ -186,9 +186,51 @@ export class XSession {
         });
     }
 
-    // Runs xdotool with the given commands (several may be chained in one call).
+    // Runs xdotool with the given commands (several may be chained in one call) through one
+    // xdotool for the session, which takes them a line at a time: a process for each key cost
+    // more than the key. Each line is followed by a question whose answer (a line "x:... y:...")
+    // says that it is done; what xdotool says besides is what went wrong with it.
     xdotool(args) {
-        return this.run('xdotool', args);
+        const tool = this.xdotoolReader ??= this.startXdotool();
+        return new Promise((resolve, reject) => {
+            if (tool.child.exitCode !== null || tool.child.signalCode !== null) {
+                reject(new Error(`xdotool ${args.join(' ')}: xdotool has ended. ${tool.state.describe()}`));
+                return;
+            }
+            tool.waiting.push({ resolve, reject, what: args.join(' ') });
+            tool.child.stdin.write(`${args.join(' ')}\ngetmouselocation\n`);
+        });
+    }
+
+    startXdotool() {
+        // Its errors in the same stream as its answers, so that each comes before the answer of
+        // the line it is about.
+        const child = this.adopt(spawn('sh', ['-c', 'exec xdotool - 2>&1'], { stdio: ['pipe', 'pipe', 'ignore'], env: this.environment() }));
+        const tool = { child, state: watchChild(child, 'xdotool'), waiting: [], said: '' };
+        child.stdin.on('error', () => {});
+        let buffer = '';
+        child.stdout.setEncoding('utf8');
+        child.stdout.on('data', (data) => {
+            buffer += data;
+            for (let end; (end = buffer.indexOf('\n')) >= 0; buffer = buffer.slice(end + 1)) {
+                const line = buffer.slice(0, end);
+                if (!/^x:\d+ y:\d+ /.test(line)) {
+                    tool.said += `${line}\n`;
+                    continue;
+                }
+                const done = tool.waiting.shift();
+                if (tool.said)
+                    done?.reject(new Error(`xdotool ${done.what}: ${tool.said}`));
+                else
+                    done?.resolve('');
+                tool.said = '';
+            }
+        });
+        child.once('exit', () => {
+            for (const done of tool.waiting.splice(0))
+                done.reject(new Error(`xdotool ${done.what}: xdotool ended. ${tool.state.describe()}`));
+        });
+        return tool;
     }
 
     // The screen point of viewport point (x, y): XTest moves the pointer by whole pixels.
