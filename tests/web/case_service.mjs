@@ -69,9 +69,9 @@ export async function startCaseService(engine, script) {
     const output = openSync(log, 'w');
     const child = spawn(process.execPath, [script, '--serve', engine], { detached: true, stdio: ['ignore', output, output] });
     child.unref();
-    // WebKit's cases take the longest on a busy machine: the other engines' processes, and the
-    // browsers they start, give way to its, so that all three end nearer the same time. The
-    // process leads a session of its own, which Linux schedules as a group.
+    // WebKit's cases took the longest on a busy machine, by some 45 s: the other engines'
+    // processes, and the browsers they start, give way to its, so that the three end nearer the
+    // same time. The process leads a session of its own, which Linux schedules as a group.
     if (engine !== 'webkit') {
         try {
             writeFileSync(`/proc/${child.pid}/autogroup`, '3');

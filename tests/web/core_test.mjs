@@ -74,7 +74,6 @@ test('Group.FailsACheck', () => check(false, 'what failed'));
 test('Group.Throws', () => { throw new Error('thrown'); });
 test('Group.IsSkipped', () => { throw new Skipped('not here'); });
 test('Group.KeepsAFrame', () => { keepFrame('state', Buffer.from('png')); check(false, 'and fails'); });
-
 await runPlainCases();
 `);
         const listed = spawnSync(process.execPath, [join(folder, 'cases.mjs'), '--list'], { encoding: 'utf8' }).stdout;
